@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace korimo {
 namespace {
@@ -99,6 +100,13 @@ const QVariant& nullValue()
 {
     static const QVariant null;
     return null;
+}
+
+// The engine's own words when the row a post or delete aims at is no longer there as it was read.
+Error rowNotLocated()
+{
+    return Error(QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                "changed since it was last read."));
 }
 
 } // namespace
@@ -379,27 +387,79 @@ void Query::readResult()
     names_ = std::move(names);
     types_ = std::move(types);
     rows_ = std::move(rows);
+    keys_ = table_.isEmpty() ? std::vector<int>() : keyColumns();
     changed_.assign(names_.size(), false);
     modified_ = false;
     state_ = State::Browse;
 }
 
-Query::Row Query::readRow(qint64 rowid)
+std::vector<int> Query::keyColumns()
 {
-    Statement stmt = prepare(*connection_,
-                             QStringLiteral("select rowid, * from %1 where rowid = ?").arg(table_));
-    sqlite3_bind_int64(stmt.get(), 1, rowid);
-    Row row;
-    row.rowid = rowid;
-    const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) {
-        for (size_t i = 0; i < names_.size(); ++i)
-            row.values.push_back(readColumn(stmt.get(), static_cast<int>(i) + 1, types_[i]));
-    } else if (rc == SQLITE_DONE) {
-        row.values.assign(names_.size(), QVariant());
-    } else {
-        connection_->raise();
+    // The columns that tell one row from another besides its rowid: the primary key and every
+    // unique index. A rowid freed by a delete may be given to a new row of another cycle; these
+    // columns still tell the two apart.
+    QStringList names;
+    {
+        Statement info = prepare(*connection_, QStringLiteral("PRAGMA table_info(%1)").arg(table_));
+        while (sqlite3_step(info.get()) == SQLITE_ROW)
+            if (sqlite3_column_int(info.get(), 5) > 0)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
     }
+    QStringList uniqueIndexes;
+    {
+        Statement list = prepare(*connection_, QStringLiteral("PRAGMA index_list(%1)").arg(table_));
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            if (sqlite3_column_int(list.get(), 2) != 0)
+                uniqueIndexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
+    }
+    for (const QString& index : uniqueIndexes) {
+        Statement info = prepare(*connection_, QStringLiteral("PRAGMA index_info(\"%1\")")
+                                                   .arg(QString(index).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        while (sqlite3_step(info.get()) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
+    }
+    std::vector<int> keys;
+    for (const QString& name : names) {
+        const int column = fieldIndex(name);
+        if (column >= 0 && std::find(keys.begin(), keys.end(), column) == keys.end())
+            keys.push_back(column);
+    }
+    return keys;
+}
+
+QString Query::rowCondition() const
+{
+    QString where = QStringLiteral(" where rowid = ?");
+    for (int k : keys_)
+        where += QStringLiteral(" and %1 is ?").arg(names_[static_cast<size_t>(k)]);
+    return where;
+}
+
+void Query::bindRowCondition(sqlite3_stmt* stmt, int first, const Row& asRead)
+{
+    sqlite3_bind_int64(stmt, first, asRead.rowid);
+    for (size_t i = 0; i < keys_.size(); ++i)
+        bindValue(*connection_, stmt, first + 1 + static_cast<int>(i),
+                  asRead.values[static_cast<size_t>(keys_[i])]);
+}
+
+std::optional<Query::Row> Query::readRow(const Row& asRead, bool byKeys)
+{
+    Statement stmt = prepare(*connection_, QStringLiteral("select rowid, * from %1").arg(table_)
+                                               + (byKeys ? rowCondition() : QStringLiteral(" where rowid = ?")));
+    if (byKeys)
+        bindRowCondition(stmt.get(), 1, asRead);
+    else
+        sqlite3_bind_int64(stmt.get(), 1, asRead.rowid);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    if (rc != SQLITE_ROW)
+        connection_->raise();
+    Row row;
+    row.rowid = asRead.rowid;
+    for (size_t i = 0; i < names_.size(); ++i)
+        row.values.push_back(readColumn(stmt.get(), static_cast<int>(i) + 1, types_[i]));
     return row;
 }
 
@@ -589,17 +649,26 @@ void Query::postEdit()
             sets << names_[static_cast<size_t>(c)] + QStringLiteral(" = ?");
             columns.push_back(c);
         }
+    // The row must still be there as it was read: an update that changes nothing would leave the
+    // user believing the value was stored.
     if (!columns.empty()) {
-        Statement stmt = prepare(*connection_, QStringLiteral("update %1 set %2 where rowid = ?")
-                                                   .arg(table_, sets.join(QStringLiteral(", "))));
+        Statement stmt = prepare(*connection_, QStringLiteral("update %1 set %2").arg(table_, sets.join(QStringLiteral(", ")))
+                                                   + rowCondition());
         int index = 1;
         for (int c : columns)
             bindValue(*connection_, stmt.get(), index++, row.values[static_cast<size_t>(c)]);
-        sqlite3_bind_int64(stmt.get(), index, row.rowid);
+        bindRowCondition(stmt.get(), index, saved_row_);
         if (sqlite3_step(stmt.get()) != SQLITE_DONE)
             connection_->raise();
+        if (sqlite3_changes(connection_->handle()) == 0)
+            throw rowNotLocated();
     }
-    row = readRow(row.rowid);
+    // After an update the row is found by its rowid alone (its key columns may have been among
+    // the changes); an unchanged row is checked with its keys as well.
+    std::optional<Row> stored = readRow(saved_row_, columns.empty());
+    if (!stored)
+        throw rowNotLocated();
+    row = std::move(*stored);
 }
 
 void Query::postInsert()
@@ -629,7 +698,12 @@ void Query::postInsert()
     if (sqlite3_step(stmt.get()) != SQLITE_DONE)
         connection_->raise();
     // Read the stored row back: the engine fills in the id and the column defaults.
-    row = readRow(sqlite3_last_insert_rowid(connection_->handle()));
+    Row inserted;
+    inserted.rowid = sqlite3_last_insert_rowid(connection_->handle());
+    std::optional<Row> stored = readRow(inserted, false);
+    if (!stored)
+        throw rowNotLocated();
+    row = std::move(*stored);
 }
 
 void Query::cancel()
@@ -666,11 +740,12 @@ void Query::remove()
         throw Error(QStringLiteral("Cannot modify a read-only dataset"));
     if (state_ == State::Edit)
         cancel();
-    Statement stmt =
-        prepare(*connection_, QStringLiteral("delete from %1 where rowid = ?").arg(table_));
-    sqlite3_bind_int64(stmt.get(), 1, rows_[static_cast<size_t>(current_)].rowid);
+    Statement stmt = prepare(*connection_, QStringLiteral("delete from %1").arg(table_) + rowCondition());
+    bindRowCondition(stmt.get(), 1, rows_[static_cast<size_t>(current_)]);
     if (sqlite3_step(stmt.get()) != SQLITE_DONE)
         connection_->raise();
+    if (sqlite3_changes(connection_->handle()) == 0)
+        throw rowNotLocated();
     rows_.erase(rows_.begin() + current_);
     current_ = rows_.empty() ? -1 : std::min(current_, static_cast<int>(rows_.size()) - 1);
     bof_ = current_ <= 0;

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace korimo {
 
@@ -154,7 +157,13 @@ private:
     void setValue(int column, const QVariant& v);
     const QVariant& currentValue(int column) const;
     void readResult(); // runs sql_ and fills the buffer
-    Row readRow(qint64 rowid);
+    std::vector<int> keyColumns();
+    // " where rowid = ? and <key> is ? ...": the row as it was read, found again only when its
+    // key columns still hold the values read.
+    QString rowCondition() const;
+    void bindRowCondition(sqlite3_stmt* stmt, int first, const Row& asRead);
+    // The stored row with asRead's rowid (and, byKeys, its key values); none when it is gone.
+    std::optional<Row> readRow(const Row& asRead, bool byKeys);
     void postEdit();
     void postInsert();
     void detachFromConnection() { connection_ = nullptr; }
@@ -166,6 +175,7 @@ private:
     State state_ = State::Inactive;
     std::vector<QString> names_;
     std::vector<FieldType> types_;
+    std::vector<int> keys_; // columns of the primary key and unique indexes
     std::vector<Row> rows_;
     int current_ = -1;
     bool eof_ = true;

@@ -376,3 +376,87 @@ TEST_F(QueryTest, UnknownFieldIsReported)
     EXPECT_EQ(errorOf([&] { c.fieldByName(QStringLiteral("体重")); }),
               QStringLiteral("Q1: Field '体重' not found"));
 }
+
+namespace {
+
+const QString kRowGone = QStringLiteral(
+    "Row cannot be located for updating. Some values may have been changed since it was last read.");
+
+} // namespace
+
+// Another running copy of the program (or a cycle deleted with its days) can take a row away
+// after it was read. Storing into it must fail, never report success while storing nothing.
+TEST_F(QueryTest, PostsAndDeletesOfARowThatIsGoneFailAndKeepTheTypedValues)
+{
+    const struct {
+        const char* what;
+        bool change; // false: an unchanged row stored unchanged
+        bool remove; // delete instead of post
+    } cases[] = {
+        {"changed row", true, false},
+        {"unchanged row", false, false},
+        {"delete", false, true},
+    };
+    for (const auto& c : cases) {
+        conn.execute(QStringLiteral("delete from Heat"));
+        addDays(1, 3);
+        q.setSql(QStringLiteral("select * from Heat where 编号=1 order by 序号"));
+        q.open();
+        q.last();
+        Connection other;
+        other.setConnectionString(db.connectionString());
+        other.execute(QStringLiteral("delete from Heat where 编号=1 and 序号=3"));
+
+        if (c.remove) {
+            EXPECT_EQ(errorOf([&] { q.remove(); }), kRowGone) << c.what;
+            EXPECT_EQ(q.recordCount(), 3) << c.what << ": the row stays in the list";
+        } else {
+            q.edit();
+            if (c.change)
+                q.fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("36.7"));
+            EXPECT_EQ(errorOf([&] { q.post(); }), kRowGone) << c.what;
+            EXPECT_EQ(q.state(), State::Edit) << c.what;
+            EXPECT_EQ(q.fieldByName(QStringLiteral("序号")).asInteger(), 3) << c.what;
+            if (c.change) {
+                EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("体温")).asFloat(), 36.7) << c.what;
+            }
+            q.cancel();
+        }
+        q.close();
+    }
+}
+
+// A day deleted by another copy can leave its rowid free for the next day that copy stores. An
+// edit of the deleted day must fail, not land in the other cycle's day.
+TEST_F(QueryTest, AReusedRowidNeverRedirectsAnEditOrDeleteIntoAnotherCycle)
+{
+    for (const bool remove : {false, true}) {
+        conn.execute(QStringLiteral("delete from Heat"));
+        addDays(1, 3);
+        q.setSql(QStringLiteral("select * from Heat where 编号=1 order by 序号"));
+        q.open();
+        q.last();
+        Connection other;
+        other.setConnectionString(db.connectionString());
+        other.execute(QStringLiteral("delete from Heat where 编号=1 and 序号=3"));
+        other.execute(QStringLiteral("insert into Heat (编号, 序号, 体温) values (2, 1, 36.2)"));
+        Query reused(other);
+        reused.setSql(QStringLiteral("select * from Heat where 编号=2"));
+        reused.open();
+        ASSERT_EQ(reused.recordCount(), 1);
+
+        if (remove) {
+            EXPECT_EQ(errorOf([&] { q.remove(); }), kRowGone);
+        } else {
+            q.fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("37.5"));
+            EXPECT_EQ(errorOf([&] { q.post(); }), kRowGone);
+            EXPECT_EQ(q.state(), State::Edit);
+            q.cancel();
+        }
+        reused.requery();
+        ASSERT_EQ(reused.recordCount(), 1) << "remove=" << remove;
+        EXPECT_DOUBLE_EQ(reused.fieldByName(QStringLiteral("体温")).asFloat(), 36.2);
+        EXPECT_EQ(reused.fieldByName(QStringLiteral("序号")).asInteger(), 1);
+        q.close();
+    }
+}
