@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -254,6 +255,8 @@ void TFrm_Main::wireHandlers()
     DBGrid1->setOnDrawColumnCell([this](DbGridDrawCell& cell) { DBGrid1DrawColumnCell(cell); });
     DBGrid2->setOnDrawColumnCell([this](DbGridDrawCell& cell) { DBGrid2DrawColumnCell(cell); });
     DBGrid1->setOnKeyDown([this](const QKeyEvent& e) { return DBGrid1KeyDown(e); });
+    // The grid's own delete would take the cycle alone and leave its day records behind.
+    DBGrid1->setOnDeleteRow([this] { records::deleteCycleFromGrid(cycleContext()); });
     DBGrid2->setOnKeyDown([this](const QKeyEvent& e) { return DBGrid2KeyDown(e); });
     DBGrid1->setOnError([this](const std::exception& e) { showUncaughtError(this, e); });
     DBGrid2->setOnError([this](const std::exception& e) { showUncaughtError(this, e); });
@@ -341,12 +344,6 @@ bool TFrm_Main::swallowDownOnLastRow(const Query& query, const QKeyEvent& event)
 
 bool TFrm_Main::DBGrid1KeyDown(const QKeyEvent& event)
 {
-    // The grid's own Ctrl+Delete would delete the cycle alone and leave its day records behind.
-    if (event.key() == Qt::Key_Delete && event.modifiers() == Qt::ControlModifier
-        && !DBGrid1->isReadOnly() && !DBGrid1->isEditing()) {
-        guarded(this, [this] { records::deleteCycleFromGrid(this, cycleContext()); });
-        return true;
-    }
     return swallowDownOnLastRow(*Q1, event);
 }
 
@@ -368,7 +365,42 @@ bool TFrm_Main::demonstrationRefuses()
 
 records::CycleContext TFrm_Main::cycleContext()
 {
-    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); }};
+    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); },
+            [this](qint64 id) { cycleDeleted(id); }};
+}
+
+void TFrm_Main::cycleDeleted(qint64 id)
+{
+    if (id != drawn_cycle_)
+        return;
+    Q2->close();
+    Q3->close();
+    clearCurve(*DBChart1);
+    drawn_cycle_ = 0;
+}
+
+bool TFrm_Main::storePendingEdits()
+{
+    // Nothing is ever stored into the demonstration file; its grids take no typing anyway.
+    const bool demonstration = Conn.isReadOnly();
+    for (DbGrid* grid : {DBGrid1, DBGrid2}) {
+        if (demonstration)
+            grid->discardPendingEdit();
+        else if (!grid->storePendingEdit())
+            return false;
+    }
+    return true;
+}
+
+void TFrm_Main::closeEvent(QCloseEvent* event)
+{
+    bool stored = false;
+    guarded(this, [&] { stored = storePendingEdits(); });
+    if (!stored) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFrm_Main::DBGrid1CellClick(int /*column*/)
@@ -428,7 +460,10 @@ void TFrm_Main::Button4Click()
 
 void TFrm_Main::Button5Click()
 {
+    const qint64 id = records::currentCycleId(*Q1);
     drawCurve(*Q1, *Q2, *Q3, *Q_Pub, *DBChart1);
+    if (id != 0)
+        drawn_cycle_ = id;
 }
 
 void TFrm_Main::Button6Click()
@@ -456,6 +491,9 @@ void TFrm_Main::ToolButton6Click()
 
 void TFrm_Main::ToolButton8Click()
 {
+    // A successful update ends the program.
+    if (!storePendingEdits())
+        return;
     update::runUpdateCommand(this, update::UpdateSettings{AppPath, UpdateHost, AppVersion}, EndProgram);
 }
 
@@ -466,15 +504,13 @@ class MainWorkingDatabase final : public backup::WorkingDatabase {
 public:
     explicit MainWorkingDatabase(TFrm_Main& w) : w_(w) {}
     QString dataFile() const override { return w_.DataFile; }
-    void flush() override
+    Connection* connection() override
     {
-        // Only the working file needs bringing up to date; a closed connection left it complete.
-        if (w_.Conn.isConnected()
-            && parseConnectionString(w_.Conn.connectionString()).dataSource == w_.DataFile)
-            w_.Conn.checkpoint();
+        const bool onWorkingFile = w_.Conn.isConnected() && !w_.Conn.isReadOnly()
+            && parseConnectionString(w_.Conn.connectionString()).dataSource == w_.DataFile;
+        return onWorkingFile ? &w_.Conn : nullptr;
     }
     void close() override { w_.Conn.disconnect(); }
-    void reopen() override { w_.SwitchDatabase(w_.Conn.connectionString()); }
 
 private:
     TFrm_Main& w_;
@@ -484,6 +520,9 @@ private:
 
 void TFrm_Main::ToolButton15Click()
 {
+    // A backup copies what is stored, and a restore ends the program.
+    if (!storePendingEdits())
+        return;
     MainWorkingDatabase working(*this);
     backup::ToolButton15Command(this, working, EndProgram);
 }
@@ -552,6 +591,12 @@ void TFrm_Main::SwitchDatabase(const QString& connectionString)
 
 void TFrm_Main::CheckBox1Click()
 {
+    // What is still being typed belongs to the file about to be let go of.
+    if (!storePendingEdits()) {
+        CheckBox1->setChecked(!CheckBox1->isChecked());
+        return;
+    }
+    drawn_cycle_ = 0;
     if (CheckBox1->isChecked()) {
         Conn.disconnect();
         // The engine itself refuses every write to the demonstration file.

@@ -11,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QKeyEvent;
 class QMenu;
@@ -131,6 +132,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing stores what is still being typed first; when that is refused the window stays.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -142,10 +145,18 @@ private:
     // While the demonstration data is on, the data-entry commands say so and do nothing else.
     bool demonstrationRefuses();
     records::CycleContext cycleContext();
+    // Stores what the user typed into either grid and the program has not stored yet, as moving
+    // to another row would, before anything leaves it behind (closing, switching the database,
+    // copying it). False when that was refused (the user was told, the typed text stays).
+    bool storePendingEdits();
+    // A deleted cycle takes its days with it: when they are the ones shown, the records grid and
+    // the chart let go of them.
+    void cycleDeleted(qint64 id);
     void paintRow(const Query& query, DbGridDrawCell& cell) const;
     bool swallowDownOnLastRow(const Query& query, const QKeyEvent& event) const;
 
     bool shown_once_ = false;
+    qint64 drawn_cycle_ = 0; // the cycle whose days Q2 and Q3 hold, 0 for none
     bool grid1_hints_ = true;
     bool grid2_hints_ = true;
 };

@@ -10,6 +10,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 namespace korimo::backup {
@@ -19,18 +21,6 @@ void setWhy(QString* why, const QString& text)
 {
     if (why != nullptr)
         *why = text;
-}
-
-// The engine's side files of a database: a write-ahead log or a rollback journal left beside the
-// working file would be played into whatever file next carries its name.
-bool hasPendingLog(const QString& dataFile)
-{
-    for (const char* suffix : {"-wal", "-journal"}) {
-        const QFileInfo log(dataFile + QLatin1String(suffix));
-        if (log.exists() && log.size() > 0)
-            return true;
-    }
-    return false;
 }
 
 void removeWithSideFiles(const QString& path)
@@ -55,6 +45,20 @@ QString firstText(sqlite3* db, const char* sql)
     return text;
 }
 
+// Runs work on a connection to the working file: the program's own, or, while the program holds
+// another file (the demonstration data), one of its own for the moment.
+template <class F>
+void onWorkingFile(WorkingDatabase& db, F&& work)
+{
+    if (Connection* open = db.connection()) {
+        work(*open);
+        return;
+    }
+    Connection own;
+    own.setConnectionString(BuildConnectionString(db.dataFile()));
+    work(own);
+}
+
 } // namespace
 
 QString backupFolderFromChosenName(const QString& chosenName)
@@ -75,15 +79,28 @@ QString keptCopyFor(const QString& dataFile)
 
 bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
 {
+    // Saves writing a whole copy only to throw it away; the final step checks again atomically.
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        setWhy(why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(EEXIST))));
+        return false;
+    }
+    const QString temporary =
+        platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), why);
+    if (temporary.isEmpty())
+        return false;
     try {
-        // The working connection logs ahead: without this the file alone could lack the latest
-        // rows. Committed rows only; an edit not yet posted is not data yet.
-        db.flush();
+        // Committed rows only; an edit not yet posted is not data yet.
+        onWorkingFile(db, [&](Connection& c) { c.backupTo(temporary); });
     } catch (const std::exception& e) {
+        removeWithSideFiles(temporary);
         setWhy(why, QString::fromUtf8(e.what()));
         return false;
     }
-    return platform::copyFileNoReplace(db.dataFile(), target, why);
+    if (!platform::publishNoReplace(temporary, target, why)) {
+        removeWithSideFiles(temporary);
+        return false;
+    }
+    return true;
 }
 
 bool isRestorableDatabase(const QString& path, QString* why)
@@ -116,40 +133,43 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
 {
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
-    QString temporary;
     QString reason;
+    // The copy is made and checked before the working file is touched.
+    const QString temporary = platform::copyToTemporary(source, folder, kBackupName, &reason);
+    if (temporary.isEmpty()) {
+        setWhy(why, reason);
+        return false;
+    }
+    if (!isRestorableDatabase(temporary, &reason)) {
+        removeWithSideFiles(temporary);
+        setWhy(why, reason);
+        return false;
+    }
+    // The check's own engine files must not follow the copy under its new name.
+    QFile::remove(temporary + QStringLiteral("-wal"));
+    QFile::remove(temporary + QStringLiteral("-shm"));
+
+    bool replaced = false;
     try {
-        // The program must not hold the file it is about to replace, nor write into it meanwhile.
-        db.close();
-        if (hasPendingLog(dataFile)) {
-            reason = QStringLiteral("The working database is still in use.");
-        } else {
-            temporary = platform::copyToTemporary(source, folder, kBackupName, &reason);
-            if (!temporary.isEmpty() && isRestorableDatabase(temporary, &reason)) {
-                // The check's own engine files must not follow the copy under its new name.
-                QFile::remove(temporary + QStringLiteral("-wal"));
-                QFile::remove(temporary + QStringLiteral("-shm"));
-                const QString kept = platform::keepUnderNewName(dataFile, kBackupName, &reason);
-                if (!kept.isEmpty()) {
-                    if (platform::replaceFile(temporary, dataFile, &reason)) {
-                        // The old data now lives on under the kept name only; if that name cannot
-                        // become Data.mdb.bak, it stays where it is rather than being lost.
-                        platform::replaceFile(kept, keptCopyFor(dataFile));
-                        return true;
-                    }
-                    QFile::remove(kept);
-                }
-            }
-        }
+        onWorkingFile(db, [&](Connection& c) {
+            // Refused while another running copy has the file open: its next edit would go into
+            // the replaced file, or its log would be played into the new one. Held until the
+            // program lets go of the file, so that no copy starting meanwhile opens the old one.
+            c.lockExclusively();
+            replaced = platform::replaceKeeping(temporary, dataFile, keptCopyFor(dataFile), &reason);
+            if (!replaced)
+                c.unlockExclusive();
+        });
     } catch (const std::exception& e) {
         reason = QString::fromUtf8(e.what());
     }
-    if (!temporary.isEmpty())
+    if (!replaced) {
         removeWithSideFiles(temporary);
-    setWhy(why, reason);
-    // The working file is as it was: the program goes on with its data.
-    db.reopen();
-    return false;
+        setWhy(why, reason);
+        return false;
+    }
+    db.close();
+    return true;
 }
 
 } // namespace korimo::backup

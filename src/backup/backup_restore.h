@@ -22,9 +22,10 @@ QString backupTargetFor(const QString& folderText);
 // Where a restore keeps the working file that it replaced: beside it, with ".bak" appended.
 QString keptCopyFor(const QString& dataFile);
 
-// Copies the working database to target, a consistent snapshot even while the program holds it
+// Copies the working database to target through the program's connection: a consistent
+// snapshot of every committed row, even while the program (or another copy of it) has the file
 // open. Never overwrites: an existing target makes the backup fail and stays as it is. False,
-// with the reason in *why, when no complete copy was made.
+// with the reason in *why, when no complete copy was made (nothing is left behind then).
 bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why = nullptr);
 
 // True when the file opens as a Korimo database: the program's password, tables Comment and Heat,
@@ -32,12 +33,12 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why = n
 // read a write-ahead-logged file otherwise), so only call it on a copy of our own.
 bool isRestorableDatabase(const QString& path, QString* why = nullptr);
 
-// Replaces the working database by a copy of source. Closes the working connection first. The
-// copy goes to a temporary file beside the working file, is synced and checked, and only then
-// renamed over it; the replaced file is kept as keptCopyFor(dataFile). True when the working
-// file now holds the copy (the connection stays closed: the program is to end). On any failure
-// the working file is untouched, nothing is left behind, the connection is reopened and the
-// result is false with the reason in *why; an error of the reopen itself is thrown.
+// Replaces the working database by a copy of source. The copy goes to a temporary file beside
+// the working file, is synced and checked; then, only while no other running copy of the program
+// has the working file open, it takes the working file's name in one step, and the replaced file
+// is kept as keptCopyFor(dataFile). True when the working file now holds the copy (the connection
+// is closed: the program is to end). On any failure the working file and the connection are as
+// they were, nothing is left behind, and the result is false with the reason in *why.
 bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why = nullptr);
 
 } // namespace korimo::backup

@@ -216,16 +216,7 @@ void TFrmSysDataBak::Button5Click()
     if (!platform::dialogs().warningQuestion(this, kRestoreQuestion))
         return;
 
-    bool done = false;
-    try {
-        done = restoreDatabase(db_, source);
-    } catch (...) {
-        // The restore failed and the connection could not be opened again: say the first, and
-        // let the error box say the second.
-        platform::dialogs().message(this, kRestoreFailed);
-        throw;
-    }
-    if (!done) {
+    if (!restoreDatabase(db_, source)) {
         platform::dialogs().message(this, kRestoreFailed);
         return;
     }

@@ -31,7 +31,7 @@ public:
     static const QString kOpenDialog1FileName; // "当前路径"
     static const QString kOpenDialog2Filter; // "数据库文件|*.mdb"
 
-    // Handlers. Only a failed reopen of the working connection after a failed restore throws.
+    // Handlers.
     void Button1Click(); // choose the backup folder
     void Button2Click(); // back up
     void Button3Click(); // close

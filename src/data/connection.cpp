@@ -4,12 +4,16 @@
 #include "data/error.h"
 #include "data/query.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace korimo {
 namespace {
@@ -31,6 +35,9 @@ void run(sqlite3* db, const QString& sql)
         throw Error(text);
     }
 }
+
+// How long a statement waits for a file that another connection holds for a moment.
+constexpr int kBusyWaitMs = 2000;
 
 } // namespace
 
@@ -60,6 +67,68 @@ void Connection::setConnectionString(const QString& connectionString)
     connection_string_ = connectionString;
 }
 
+namespace {
+
+// Which file a name stands for; a file renamed over the name is another file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+// Opens the file and keys it. The key is only checked when the first page is read: read it now,
+// so that a wrong password or a file that is not a database fails here and not later. Returns
+// the number of schema objects.
+int openKeyed(sqlite3** db, const QString& path, const QString& password, int flags)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), db, flags, nullptr) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(*db != nullptr ? sqlite3_errmsg(*db) : "out of memory");
+        sqlite3_close(*db);
+        *db = nullptr;
+        throw Error(text);
+    }
+    // Another copy of the program may hold the file for a moment (a restore replacing it): wait
+    // for it rather than fail at once.
+    sqlite3_busy_timeout(*db, kBusyWaitMs);
+    run(*db, QStringLiteral("PRAGMA key = ") + quoted(password));
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(*db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK
+        || sqlite3_step(stmt) != SQLITE_ROW) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(*db));
+        sqlite3_finalize(stmt);
+        throw Error(text);
+    }
+    const int objects = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return objects;
+}
+
+// The one-text answer of a pragma.
+QString pragmaText(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    QString text;
+    const bool prepared = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
+    const int rc = prepared ? sqlite3_step(stmt) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw Error(error);
+    return text;
+}
+
+} // namespace
+
 void Connection::connect()
 {
     if (isConnected())
@@ -71,44 +140,40 @@ void Connection::connect()
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
 
-    sqlite3* db = nullptr;
     const int flags = read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        throw Error(text);
-    }
-    try {
-        run(db, QStringLiteral("PRAGMA key = ") + quoted(params.password));
-        // The key is only checked when the first page is read: read it now, so that a wrong
-        // password or a file that is not a database fails on connect and not later.
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr)
-                != SQLITE_OK
-            || sqlite3_step(stmt) != SQLITE_ROW) {
-            const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(stmt);
-            throw Error(text);
+    // A restore in another copy may put a new file under the name while this one waits for the
+    // old file (the engine then refuses to write to the old one): work on the file that carries
+    // the name once the wait is over.
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<FileIdentity> before = identityOf(path);
+        sqlite3* db = nullptr;
+        try {
+            // An empty file opens as an empty database; it holds none of our tables.
+            if (openKeyed(&db, path, params.password, flags) == 0)
+                throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+            if (!read_only_) {
+                // Write-ahead logging with a sync at every commit: each post is durable when it
+                // returns, at one sync per post (a rollback journal needs several and is three
+                // to four times slower). From here on the connection holds the file for as long
+                // as it stays open, which is what tells a restore that this copy is running.
+                run(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+                run(db, QStringLiteral("PRAGMA synchronous = FULL"));
+            }
+        } catch (...) {
+            sqlite3_close(db);
+            if (attempt < 3 && identityOf(path) != before)
+                continue;
+            throw;
         }
-        const int objects = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        // An empty file opens as an empty database; it holds none of our tables.
-        if (objects == 0)
-            throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
-        sqlite3_busy_timeout(db, 2000);
-        if (!read_only_) {
-            // Write-ahead logging with a sync at every commit: each post is durable when it
-            // returns, at one sync per post (a rollback journal needs several and is three to
-            // four times slower). checkpoint() brings the file itself up to date before a copy.
-            run(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-            run(db, QStringLiteral("PRAGMA synchronous = FULL"));
+        if (attempt < 3 && identityOf(path) != before) {
+            sqlite3_close(db);
+            continue;
         }
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
+        db_ = db;
+        break;
     }
-    db_ = db;
     in_transaction_ = false;
+    exclusive_ = false;
 }
 
 void Connection::disconnect()
@@ -117,30 +182,78 @@ void Connection::disconnect()
         return;
     for (Query* q : std::vector<Query*>(queries_))
         q->closeFromConnection();
-    if (in_transaction_) {
+    if (in_transaction_ || exclusive_) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         in_transaction_ = false;
+        exclusive_ = false;
     }
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-void Connection::checkpoint()
+void Connection::backupTo(const QString& path)
 {
-    if (in_transaction_)
+    connect();
+    if (in_transaction_ || exclusive_)
         throw Error(QStringLiteral("Cannot copy the database while a transaction is open"));
-    // TRUNCATE waits for nothing here (the program is the only writer) and empties the log,
-    // so afterwards the main file alone holds every committed row.
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &stmt, nullptr) != SQLITE_OK)
-        raise();
-    const int rc = sqlite3_step(stmt);
-    const bool busy = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        raise();
-    if (busy)
-        throw Error(QStringLiteral("database is locked"));
+    sqlite3* copy = nullptr;
+    try {
+        openKeyed(&copy, path, parseConnectionString(connection_string_).password,
+                  SQLITE_OPEN_READWRITE);
+        // The copy is on the disk once its commit returns.
+        run(copy, QStringLiteral("PRAGMA synchronous = FULL"));
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+        if (backup == nullptr)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(copy)));
+        const int stepped = sqlite3_backup_step(backup, -1);
+        const int finished = sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(copy)));
+    } catch (...) {
+        sqlite3_close(copy);
+        throw;
+    }
+    if (sqlite3_close(copy) != SQLITE_OK)
+        throw Error(QStringLiteral("The copy could not be closed"));
+}
+
+void Connection::lockExclusively()
+{
+    connect();
+    if (in_transaction_ || exclusive_)
+        throw Error(QStringLiteral("Cannot lock the database while a transaction is open"));
+    // Leaving write-ahead logging needs the file to itself, so it is the test: it fails while
+    // any other connection holds the file, and otherwise brings every logged row into the file
+    // and removes the log and its index (whose names would otherwise pass to a new file).
+    sqlite3_busy_timeout(db_, 0);
+    try {
+        if (pragmaText(db_, "PRAGMA journal_mode = DELETE") != QLatin1String("delete"))
+            throw Error(QStringLiteral("database is locked"));
+        run(db_, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        try {
+            run(db_, QStringLiteral("BEGIN EXCLUSIVE"));
+        } catch (...) {
+            run(db_, QStringLiteral("PRAGMA locking_mode = NORMAL"));
+            run(db_, QStringLiteral("PRAGMA journal_mode = WAL"));
+            throw;
+        }
+    } catch (...) {
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        throw;
+    }
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    exclusive_ = true;
+}
+
+void Connection::unlockExclusive()
+{
+    if (!isConnected() || !exclusive_)
+        return;
+    exclusive_ = false;
+    run(db_, QStringLiteral("ROLLBACK"));
+    // The exclusive lock goes with the next access, which switches logging back on.
+    run(db_, QStringLiteral("PRAGMA locking_mode = NORMAL"));
+    run(db_, QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
 void Connection::beginTrans()

@@ -38,9 +38,19 @@ public:
     void rollbackTrans();
     bool inTransaction() const { return in_transaction_; }
 
-    // Writes everything committed into the database file itself, so that a plain copy of that
-    // one file is complete and consistent. Not inside a transaction.
-    void checkpoint();
+    // Copies the database, every committed row, into the existing empty file at path, keyed
+    // with the same password, through this connection: the program never opens its file a
+    // second time (closing any descriptor of a file drops every lock the process holds on it).
+    // The copy is consistent even while others write. Not inside a transaction.
+    void backupTo(const QString& path);
+
+    // Takes the file for this connection alone, for replacing it: every committed row is brought
+    // into the file itself, the log and its index are removed, and no other connection, of this
+    // or another process, can open the file until unlockExclusive() or disconnect(). Fails with
+    // "database is locked", changing nothing, while another connection has the file open.
+    void lockExclusively();
+    // Lets others in again and goes back to logging ahead.
+    void unlockExclusive();
 
     // Runs one statement that returns no rows (after the dialect is mapped). Connects first.
     void execute(const QString& sql);
@@ -59,6 +69,7 @@ private:
     bool read_only_ = false;
     sqlite3* db_ = nullptr;
     bool in_transaction_ = false;
+    bool exclusive_ = false;
     std::vector<Query*> queries_;
 };
 

@@ -79,6 +79,47 @@ bool linkNoReplace(const QString& temporary, const QString& target, int* error)
     return false;
 }
 
+// The leading dot keeps an unfinished file out of ordinary listings; mkostemp creates it
+// exclusively and readable by its owner only (it holds the user's data).
+int openTemporary(const QString& folder, const QString& hint, QByteArray* name, QString* why)
+{
+    *name = native(folder + QStringLiteral("/.") + hint) + ".XXXXXX";
+    const int fd = ::mkostemp(name->data(), O_CLOEXEC);
+    if (fd < 0)
+        fail(why, folder, errno);
+    return fd;
+}
+
+// A second name for file, made fresh in its folder: a hard link, or where the file system has no
+// links, the file itself moved to it (*moved is then true). Empty text on failure.
+QString secondName(const QString& file, const QString& hint, bool* moved, QString* why)
+{
+    const QString folder = folderOf(file);
+    const QByteArray from = native(file);
+    *moved = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = folder + QStringLiteral("/.") + hint + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray to = native(name);
+        if (::link(from.constData(), to.constData()) == 0)
+            return name;
+        int error = errno;
+        if (linksUnsupported(error)) {
+            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                *moved = true;
+                return name;
+            }
+            error = errno;
+        }
+        if (error == EEXIST)
+            continue;
+        fail(why, name, error);
+        return {};
+    }
+    fail(why, folder, EEXIST);
+    return {};
+}
+
 } // namespace
 
 CopyWriter& copyWriter()
@@ -92,6 +133,16 @@ void setCopyWriter(CopyWriter* replacement)
     g_writer = replacement;
 }
 
+QString createTemporary(const QString& folder, const QString& hint, QString* why)
+{
+    QByteArray name;
+    const int fd = openTemporary(folder, hint, &name, why);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return QFile::decodeName(name);
+}
+
 QString copyToTemporary(const QString& source, const QString& folder, const QString& hint,
                         QString* why)
 {
@@ -100,14 +151,10 @@ QString copyToTemporary(const QString& source, const QString& folder, const QStr
         fail(why, source, errno);
         return {};
     }
-    // The leading dot keeps the unfinished file out of ordinary listings; mkostemp creates it
-    // exclusively and readable by its owner only (it holds the user's data).
-    QByteArray name = native(folder + QStringLiteral("/.") + hint) + ".XXXXXX";
-    const int out = ::mkostemp(name.data(), O_CLOEXEC);
+    QByteArray name;
+    const int out = openTemporary(folder, hint, &name, why);
     if (out < 0) {
-        const int error = errno;
         ::close(in);
-        fail(why, folder, error);
         return {};
     }
     const QString temporary = QFile::decodeName(name);
@@ -146,24 +193,13 @@ QString copyToTemporary(const QString& source, const QString& folder, const QStr
     return temporary;
 }
 
-bool copyFileNoReplace(const QString& source, const QString& target, QString* why)
+bool publishNoReplace(const QString& temporary, const QString& target, QString* why)
 {
-    // Saves writing a whole copy only to throw it away; the final step checks again atomically.
-    struct stat st;
-    if (::lstat(native(target).constData(), &st) == 0)
-        return fail(why, target, EEXIST);
-
-    const QString folder = folderOf(target);
-    const QString temporary = copyToTemporary(source, folder, QFileInfo(target).fileName(), why);
-    if (temporary.isEmpty())
-        return false;
     int error = 0;
-    if (!linkNoReplace(temporary, target, &error)) {
-        ::unlink(native(temporary).constData());
+    if (!linkNoReplace(temporary, target, &error))
         return fail(why, target, error);
-    }
-    // The copy is complete under its name; a folder that cannot be synced does not undo that.
-    syncFolder(folder);
+    // The file is complete under its name; a folder that cannot be synced does not undo that.
+    syncFolder(folderOf(target));
     return true;
 }
 
@@ -176,25 +212,26 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why)
     return true;
 }
 
-QString keepUnderNewName(const QString& file, const QString& hint, QString* why)
+bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept,
+                    QString* why)
 {
-    const QString folder = folderOf(file);
-    const QByteArray from = native(file);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder + QStringLiteral("/.") + hint + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
-        if (::link(from.constData(), native(name).constData()) == 0)
-            return name;
+    bool moved = false;
+    const QString old = secondName(target, QFileInfo(target).fileName(), &moved, why);
+    if (old.isEmpty())
+        return false;
+    if (::rename(native(replacement).constData(), native(target).constData()) != 0) {
         const int error = errno;
-        if (error == EEXIST)
-            continue;
-        if (linksUnsupported(error))
-            return copyToTemporary(file, folder, hint, why);
-        fail(why, name, error);
-        return {};
+        if (moved)
+            ::rename(native(old).constData(), native(target).constData());
+        else
+            ::unlink(native(old).constData());
+        return fail(why, target, error);
     }
-    fail(why, folder, EEXIST);
-    return {};
+    // The old data now lives on under its second name only; if that name cannot become the
+    // kept one, it stays where it is rather than being lost.
+    replaceFile(old, kept);
+    syncFolder(folderOf(target));
+    return true;
 }
 
 bool syncFolder(const QString& folder, QString* why)

@@ -24,24 +24,33 @@ CopyWriter& copyWriter();
 // Installs a writer (not owned); nullptr restores the real one.
 void setCopyWriter(CopyWriter* replacement);
 
+// A new, empty file of its own in folder, named after hint: hidden, created exclusively and
+// readable by its owner only (it will hold the user's data). Returns its path, or an empty text
+// on failure.
+QString createTemporary(const QString& folder, const QString& hint, QString* why = nullptr);
+
 // Copies source into a new file of its own in folder, named after hint, and syncs it to disk.
 // Returns the temporary file's path, or an empty text on failure (nothing is left behind then).
 QString copyToTemporary(const QString& source, const QString& folder, const QString& hint,
                         QString* why = nullptr);
 
-// Copies source to target; an existing target makes the copy fail and stays untouched. The
-// target name appears only once the whole copy is on disk, and atomically: two copies racing for
-// the same name cannot both win. True once the complete copy carries the target name.
-bool copyFileNoReplace(const QString& source, const QString& target, QString* why = nullptr);
+// Gives the finished file temporary the name target unless target exists, in one step: two
+// writers racing for the same name cannot both win, and an existing target stays untouched.
+// Then syncs the folder. On failure temporary keeps its own name, for the caller to remove.
+bool publishNoReplace(const QString& temporary, const QString& target, QString* why = nullptr);
 
 // Gives the finished file temporary the name target, replacing target in one step, then syncs
 // the folder so that the new name survives a power cut. False only when the rename failed (the
 // target is then untouched); once renamed, the target holds the new content.
 bool replaceFile(const QString& temporary, const QString& target, QString* why = nullptr);
 
-// Makes a second name for file (a hard link, or a synced copy where the file system has no
-// links), created fresh in file's folder. Returns the new name, or an empty text on failure.
-QString keepUnderNewName(const QString& file, const QString& hint, QString* why = nullptr);
+// Puts the finished file replacement under the name target and keeps the file that had that
+// name as kept (replacing an earlier kept file). target is never opened: a program that holds
+// it keeps its locks. True once target holds the replacement; if the old file cannot take the
+// name kept, it stays under a hidden name beside it rather than being lost. On failure target
+// is as it was and replacement keeps its own name.
+bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept,
+                    QString* why = nullptr);
 
 // Syncs a folder, so that names created, renamed or removed in it are on disk.
 bool syncFolder(const QString& folder, QString* why = nullptr);

@@ -31,12 +31,12 @@ void inTransaction(Connection& connection, F&& work)
 // everything is rolled back and the error passed on.
 void removeCycleWithDays(const CycleContext& c)
 {
-    const QString id = c.cycles.fieldByName(kId).asText();
+    const qint64 id = currentCycleId(c.cycles);
     const int rowsBefore = c.cycles.rowCount();
     try {
         inTransaction(c.connection, [&] {
             c.scratch.close();
-            c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + id);
+            c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + QString::number(id));
             c.scratch.execSql();
             c.cycles.remove();
         });
@@ -47,6 +47,8 @@ void removeCycleWithDays(const CycleContext& c)
             c.cycles.requery();
         throw;
     }
+    if (c.cycleDeleted)
+        c.cycleDeleted(id);
 }
 
 } // namespace
@@ -143,11 +145,9 @@ void deleteCycle(QWidget* parent, const CycleContext& c)
     c.selectCurrentCycle();
 }
 
-void deleteCycleFromGrid(QWidget* parent, const CycleContext& c)
+void deleteCycleFromGrid(const CycleContext& c)
 {
     if (!c.cycles.isOpen() || c.cycles.rowCount() == 0)
-        return;
-    if (!platform::dialogs().confirmOkCancel(parent, QStringLiteral("Delete record?")))
         return;
     if (c.cycles.state() == Query::State::Insert) {
         c.cycles.remove(); // a row never stored has no day records

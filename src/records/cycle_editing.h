@@ -22,14 +22,16 @@ inline const QString kNothingToDelete = QStringLiteral("没有数据，无需删
 inline const QString kConfirmDelete = QStringLiteral("确定要删除吗，删除后数据无法恢复！");
 inline const QString kDeleteFailed = QStringLiteral("删除失败！");
 
-// What the cycle commands work on: the main window's connection and queries, and the cycle
-// selection (which draws the current cycle and loads its days).
+// What the cycle commands work on: the main window's connection and queries, the cycle
+// selection (which draws the current cycle and loads its days), and what is to happen once a
+// cycle is gone with its days (the window lets go of them if it shows them).
 struct CycleContext {
     Connection& connection;
     Query& cycles;  // "select * from Comment"
     Query& records; // the drawn cycle's days
     Query& scratch;
     std::function<void()> selectCurrentCycle;
+    std::function<void(qint64 id)> cycleDeleted;
 };
 
 // The current cycle's id, 0 for a new row, an empty list or a list that is not open.
@@ -48,10 +50,11 @@ bool saveCycle(QWidget* parent, const CycleContext& context);
 // transaction, then shows the first cycle. A failure rolls everything back and says so.
 void deleteCycle(QWidget* parent, const CycleContext& context);
 
-// The cycles grid's own Ctrl+Delete: the grid's question, then the current cycle and its day
-// records in one transaction, so no day record is ever left belonging to no cycle. Nothing is
-// redrawn. A new row not stored yet is simply dropped.
-void deleteCycleFromGrid(QWidget* parent, const CycleContext& context);
+// The cycles grid's own Ctrl+Delete, once the grid has asked: the current cycle and its day
+// records in one transaction, so no day record is ever left belonging to no cycle, whatever the
+// row's state (typed changes are dropped). Nothing is redrawn. A new row not stored yet is simply
+// dropped. An error is passed on, with everything rolled back.
+void deleteCycleFromGrid(const CycleContext& context);
 
 } // namespace records
 } // namespace korimo

@@ -581,6 +581,28 @@ bool DbGrid::closeEditorWritingText()
     return true;
 }
 
+bool DbGrid::storePendingEdit()
+{
+    if (isEditing() && !closeEditorWritingText())
+        return false;
+    if (!queryOpen())
+        return true;
+    try {
+        query_->checkBrowseMode();
+    } catch (const std::exception& e) {
+        reportError(e);
+        return false;
+    }
+    return true;
+}
+
+void DbGrid::discardPendingEdit()
+{
+    closeEditorDiscarding();
+    if (queryOpen())
+        query_->cancel();
+}
+
 void DbGrid::closeEditorDiscarding()
 {
     if (editor_ != nullptr)
@@ -928,7 +950,10 @@ void DbGrid::deleteRow()
     if (!queryOpen())
         return;
     try {
-        query_->remove();
+        if (on_delete_row_)
+            on_delete_row_();
+        else
+            query_->remove();
     } catch (const std::exception& e) {
         reportError(e);
     }

@@ -45,7 +45,8 @@ struct DbGridDrawCell {
 //  - Esc discards the open cell's text, a second Esc the row's changes (a new row disappears);
 //  - moving to another row posts a changed row; Insert starts a new row ahead of the current one;
 //    typing into an empty list starts one too; Down on the last row appends one; Ctrl+Delete asks
-//    "Delete record?" and deletes the current row on OK;
+//    "Delete record?" and on OK drops the open cell's text and deletes the current row (or has
+//    the delete handler delete it), with or without an open editor;
 //  - a new row nobody typed into is dropped when the grid loses the focus or the user moves up
 //    out of it; Tab leaves the grid.
 // Every move of the current row goes through the Query's own moves, so pending edits are posted
@@ -66,6 +67,7 @@ struct DbGridDrawCell {
 //    answers the painted row's number.
 //  - key down(event): every key pressed in the grid or its editor, before the grid handles it;
 //    returning true swallows the key.
+//  - delete row(): replaces the grid's own deletion of the current row, after the question.
 //  - error(exception): an error of the Query (a failed post or delete) or of a callback. Without a
 //    handler the grid shows it in an error box.
 class DbGrid : public QTableView {
@@ -76,6 +78,7 @@ public:
     using ExitHandler = std::function<void()>;
     using DrawCellHandler = std::function<void(DbGridDrawCell& cell)>;
     using KeyDownHandler = std::function<bool(const QKeyEvent& event)>;
+    using DeleteRowHandler = std::function<void()>;
     using ErrorHandler = std::function<void(const std::exception& error)>;
 
     explicit DbGrid(QWidget* parent = nullptr);
@@ -117,12 +120,21 @@ public:
     // Writes the open editor's text into the row and closes the editor. False, after the message
     // was shown and with the editor still open, when the text was refused.
     bool closeEditorWritingText();
+    // Stores what the user typed, as moving to another row would: the open cell's text goes into
+    // the row, a changed row is posted, a new row nobody typed into is dropped. False, after the
+    // message was shown, when the text or the post was refused: the row keeps what was typed
+    // (the refused text stays in the open editor).
+    bool storePendingEdit();
+    // Throws away what the user typed and has not stored: the open cell's text and the row's
+    // changes (a new row disappears).
+    void discardPendingEdit();
 
     void setOnCellClick(CellClickHandler handler) { on_cell_click_ = std::move(handler); }
     void setOnColEnter(ColEnterHandler handler) { on_col_enter_ = std::move(handler); }
     void setOnExit(ExitHandler handler) { on_exit_ = std::move(handler); }
     void setOnDrawColumnCell(DrawCellHandler handler) { on_draw_cell_ = std::move(handler); }
     void setOnKeyDown(KeyDownHandler handler) { on_key_down_ = std::move(handler); }
+    void setOnDeleteRow(DeleteRowHandler handler) { on_delete_row_ = std::move(handler); }
     void setOnError(ErrorHandler handler) { on_error_ = std::move(handler); }
 
 signals:
@@ -223,6 +235,7 @@ private:
     ExitHandler on_exit_;
     DrawCellHandler on_draw_cell_;
     KeyDownHandler on_key_down_;
+    DeleteRowHandler on_delete_row_;
     ErrorHandler on_error_;
 };
 

@@ -5,6 +5,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "program_folder.h"
+#include "peer_process.h"
 #include "scripted_dialogs.h"
 #include "window_driver.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 
 using namespace korimo;
+using korimo::testing::PeerProcess;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::TestDay;
@@ -56,7 +58,7 @@ int rowsIn(const QString& file, const QString& sql)
 
 } // namespace
 
-TEST(BackupFromTheMainWindow, CopiesEveryStoredRowWhileARecordIsBeingEdited)
+TEST(BackupFromTheMainWindow, StoresTheRecordBeingEditedAndCopiesEveryRow)
 {
     ProgramFolder folder;
     folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("a"), {TestDay(36.5)});
@@ -78,7 +80,38 @@ TEST(BackupFromTheMainWindow, CopiesEveryStoredRowWhileARecordIsBeingEdited)
     const QString copy = target.filePath(QStringLiteral("Data.mdb"));
     EXPECT_EQ(rowsIn(copy, QStringLiteral("select * from Heat")), 28);
     EXPECT_EQ(rowsIn(copy, QStringLiteral("select * from Heat where 备注='stored'")), 1);
+    EXPECT_EQ(rowsIn(copy, QStringLiteral("select * from Heat where 备注='pending'")), 1);
     EXPECT_EQ(rowsIn(copy, QStringLiteral("select * from Comment")), 1);
+}
+
+// Closing a descriptor of a file drops every lock the process holds on it: the backup must leave
+// the program's hold on its working file intact, or the next program to open and close the
+// file deletes the log under it.
+TEST(BackupFromTheMainWindow, AnotherProgramOpeningAndClosingTheFileAfterwardsTakesNothing)
+{
+    ProgramFolder folder;
+    const qint64 id = folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    QTemporaryDir target;
+    withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
+        window.Edit1->setText(target.path() + QLatin1Char('/'));
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+    });
+    PeerProcess other;
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    ASSERT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
+    ASSERT_EQ(other.close(), QStringLiteral("ok"));
+
+    w->Q2->first();
+    w->Q2->fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("36.8"));
+    w->Q2->post();
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    EXPECT_EQ(other.count(QStringLiteral("select * from Heat where 编号=%1 and 体温=36.8").arg(id)), 1);
+    other.finish();
+    w.reset(); // the program ends
+    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Comment where 说明='theirs'")), 1);
+    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat where 体温=36.8")), 1);
 }
 
 TEST(RestoreFromTheMainWindow, EndsTheProgramAndTheNextStartOpensTheRestoredData)
@@ -133,4 +166,36 @@ TEST(RestoreFromTheMainWindow, AFailedRestoreKeepsTheProgramRunningOnItsData)
     EXPECT_TRUE(w->Conn.isConnected());
     EXPECT_EQ(w->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("current"));
     EXPECT_EQ(w->Q2->recordCount(), 28);
+}
+
+// Two copies of the program on one file: the copy that restores must not replace the file under
+// the other one, whose next edit would land in the replaced file or damage the restored one.
+TEST(RestoreFromTheMainWindow, IsRefusedWhileAnotherCopyOfTheProgramRuns)
+{
+    ProgramFolder backupSource;
+    backupSource.addCycle(QDate(2009, 5, 1), 30, QStringLiteral("from the backup"));
+    ProgramFolder folder;
+    folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("current"));
+    PeerProcess other;
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    int ended = 0;
+    w->EndProgram = [&] { ++ended; };
+    dialogs.answer(true);
+    withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
+        window.Edit2->setText(backupSource.dataFile());
+        QTest::mouseClick(window.Button5, Qt::LeftButton);
+    });
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
+              QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！"));
+    EXPECT_EQ(other.exec(QStringLiteral("update Comment set 说明='edited by the other copy'")), QStringLiteral("ok"));
+    other.finish();
+    w.reset();
+    EXPECT_FALSE(QFile::exists(folder.dataFile() + QStringLiteral(".bak")));
+    auto next = startProgram(folder);
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
+    EXPECT_EQ(next->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("edited by the other copy"));
+    EXPECT_EQ(next->Q2->recordCount(), 28);
 }

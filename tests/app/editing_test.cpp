@@ -25,6 +25,10 @@ using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
 using korimo::testing::startProgram;
 using korimo::testing::ScriptedDialogs;
+using korimo::testing::Stored;
+using korimo::testing::press;
+using korimo::testing::typeIntoCell;
+using korimo::testing::typeText;
 using korimo::testing::TestDay;
 using Kind = ScriptedDialogs::Kind;
 
@@ -33,62 +37,6 @@ namespace {
 // Grid columns.
 constexpr int kStart = 0, kDays = 1, kNote = 2;
 constexpr int kNumber = 0, kTemperature = 2, kMenses = 3, kIntercourse = 4, kRemark = 5;
-
-
-
-
-// Makes the cell current (without a second click, which would open its editor), then types the
-// text as the user would and presses Enter.
-void typeIntoCell(DbGrid* grid, int row, int column, const QString& text)
-{
-    grid->setFocus();
-    if (grid->query()->currentIndex() != row || grid->currentColumn() != column)
-        clickCell(grid, row, column);
-    for (const QChar c : text)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1() != 0 ? c.toLatin1() : 'x');
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
-
-void typeText(DbGrid* grid, const QString& text)
-{
-    grid->setFocus();
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-    }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
-
-void press(QPushButton* button)
-{
-    // The button takes the focus on the press, as a real click does.
-    button->setFocus(Qt::MouseFocusReason);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// A fresh connection on the working file, to see what was really stored.
-struct Stored {
-    explicit Stored(const ProgramFolder& folder)
-    {
-        conn.setConnectionString(BuildConnectionString(folder.dataFile()));
-    }
-    int count(const QString& sql)
-    {
-        Query q(conn);
-        q.setSql(sql);
-        q.open();
-        return q.recordCount();
-    }
-    std::unique_ptr<Query> days(qint64 id)
-    {
-        auto q = std::make_unique<Query>(conn);
-        q->setSql(QStringLiteral("select * from Heat where 编号=%1 order by 序号").arg(id));
-        q->open();
-        return q;
-    }
-    Connection conn;
-};
 
 QString text(Query& q, const char* field)
 {
@@ -353,6 +301,54 @@ TEST(CycleDeletion, CtrlDeleteInTheCyclesGridTakesTheDayRecordsWithIt)
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1").arg(b)), 0);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat")), 28);
     EXPECT_EQ(w->Series1().count(), 1) << "nothing is redrawn";
+}
+
+// Whatever state the cycles grid is in, Ctrl+Delete takes the cycle's days with it; and the
+// records grid and the chart then no longer offer the deleted days.
+TEST(CycleDeletion, CtrlDeleteTakesTheDaysInEveryStateOfTheGrid)
+{
+    const struct {
+        const char* what;
+        bool editorOpen;
+        bool typed;
+    } cases[] = {
+        {"editor open with typed text", true, true},
+        {"editor open, nothing typed", true, false},
+        {"typed change in the row", false, true},
+        {"nothing pending", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("a"), {TestDay(36.5)});
+        const qint64 b = folder.addCycle(QDate(2010, 2, 1), 30, QStringLiteral("b"), {TestDay(36.6, true)});
+        ScriptedDialogs dialogs;
+        auto w = startProgram(folder);
+        w->DBGrid1->setFocus();
+        clickCell(w->DBGrid1, 1, kNote); // selects and draws b
+        ASSERT_EQ(w->Q2->recordCount(), 30);
+        if (c.editorOpen) {
+            clickCell(w->DBGrid1, 1, kNote);
+            ASSERT_TRUE(w->DBGrid1->isEditing());
+            if (c.typed)
+                korimo::testing::typeKeys(w->DBGrid1, QStringLiteral("x"));
+        } else if (c.typed) {
+            typeIntoCell(w->DBGrid1, 1, kNote, QStringLiteral("x"));
+            ASSERT_EQ(w->Q1->state(), Query::State::Edit);
+        }
+        dialogs.answer(true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.texts(Kind::OkCancel), QStringList{"Delete record?"});
+        Stored stored(folder);
+        EXPECT_EQ(stored.count(QStringLiteral("select * from Comment")), 1);
+        EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1").arg(b)), 0);
+        EXPECT_EQ(stored.count(QStringLiteral("select * from Heat")), 28);
+        EXPECT_FALSE(w->Q2->isOpen());
+        EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
+        EXPECT_EQ(w->Series1().count(), 0);
+        EXPECT_EQ(w->Series2().count(), 0);
+        EXPECT_TRUE(dialogs.texts(Kind::Error).isEmpty());
+    }
 }
 
 TEST(RecordEditing, FlagClicksToggleAndStoreWhenTheRowIsLeft)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace korimo::testing {
@@ -29,26 +31,10 @@ ProgramFolder::~ProgramFolder()
     conn.disconnect();
 }
 
-void ProgramFolder::flush()
-{
-    ++flushes;
-    if (fail_flush)
-        throw Error(QStringLiteral("database is locked"));
-    conn.checkpoint();
-}
-
 void ProgramFolder::close()
 {
     ++closes;
     conn.disconnect();
-}
-
-void ProgramFolder::reopen()
-{
-    ++reopens;
-    if (fail_reopen)
-        throw Error(QStringLiteral("Could not reopen"));
-    conn.connect();
 }
 
 void makeDatabase(const QString& path, const QStringList& notes)
@@ -97,6 +83,26 @@ QStringList namesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+FileSizeLimit::FileSizeLimit(long bytes)
+{
+    // Without this the process would be killed by the signal that comes with the failed write.
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    previous_soft_ = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(previous_soft_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous_handler_);
 }
 
 FailingWriter::FailingWriter(std::size_t limit) : limit_(limit)

@@ -24,16 +24,17 @@ public:
     QString dataFolder() const { return path(QStringLiteral("Data")); }
 
     QString dataFile() const override { return data_file_; }
-    void flush() override;
+    // The program's connection while it holds the working file; none while it shows the
+    // demonstration data.
+    Connection* connection() override
+    {
+        return demonstration || !conn.isConnected() ? nullptr : &conn;
+    }
     void close() override;
-    void reopen() override;
 
     Connection conn;
-    int flushes = 0;
+    bool demonstration = false;
     int closes = 0;
-    int reopens = 0;
-    bool fail_flush = false;  // flush() throws
-    bool fail_reopen = false; // reopen() throws
 
 private:
     QTemporaryDir dir_;
@@ -50,6 +51,20 @@ QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 // Names in the folder, hidden ones included.
 QStringList namesIn(const QString& folder);
+
+// While it lives, no file of the process may grow past `bytes`: a write beyond fails as on a
+// full disk, whoever writes (the database engine included).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long previous_soft_ = 0;
+    void (*previous_handler_)(int) = nullptr;
+};
 
 // Writes the first `limit` bytes of all copies, then fails as a full disk would.
 class FailingWriter final : public platform::CopyWriter {

@@ -2,6 +2,7 @@
 #include "backup_fixture.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
+#include "peer_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,25 +87,21 @@ TEST_F(RestorableTest, OnlyKorimoDatabasesPass)
 
 class RestoreTest : public ::testing::Test {
 protected:
-    RestoreTest()
-    {
-        makeDatabase(folder.path(QStringLiteral("good.mdb")), {QStringLiteral("restored")});
-        folder.flush();
-        before = readAll(folder.dataFile());
-    }
-    // Nothing but the working file and the engine's files of the open connection.
+    RestoreTest() { makeDatabase(folder.path(QStringLiteral("good.mdb")), {QStringLiteral("restored")}); }
+    // The working file holds its rows, the program's connection still works on it, and nothing
+    // of the restore is left behind.
     void expectUntouched()
     {
-        EXPECT_EQ(readAll(folder.dataFile()), before);
+        EXPECT_EQ(notesIn(folder.dataFile()), QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
         for (const QString& name : namesIn(folder.dataFolder()))
             EXPECT_TRUE(name.startsWith(QStringLiteral("Data.mdb"))) << name.toStdString();
         EXPECT_FALSE(QFile::exists(keptCopyFor(folder.dataFile())));
-        EXPECT_TRUE(folder.conn.isConnected());
-        EXPECT_EQ(notesIn(folder.dataFile()), QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
+        EXPECT_EQ(folder.closes, 0);
+        ASSERT_TRUE(folder.conn.isConnected());
+        EXPECT_NO_THROW(folder.conn.execute(QStringLiteral("update Comment set 天数 = 29")));
     }
 
     ProgramFolder folder;
-    QByteArray before;
 };
 
 TEST_F(RestoreTest, ReplacesTheWorkingFileAndKeepsTheOldOne)
@@ -113,23 +110,32 @@ TEST_F(RestoreTest, ReplacesTheWorkingFileAndKeepsTheOldOne)
     ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why))
         << why.toStdString();
     EXPECT_EQ(folder.closes, 1);
-    EXPECT_EQ(folder.reopens, 0);
     EXPECT_FALSE(folder.conn.isConnected());
     EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("restored")));
     EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())),
               QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
-    for (const QString& name : namesIn(folder.dataFolder()))
-        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+    EXPECT_EQ(namesIn(folder.dataFolder()),
+              QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
 }
 
 TEST_F(RestoreTest, ASecondRestoreReplacesTheKeptCopy)
 {
     ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb"))));
     makeDatabase(folder.path(QStringLiteral("third.mdb")), {QStringLiteral("third")});
-    folder.reopen();
+    folder.conn.connect();
     ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("third.mdb"))));
     EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("third")));
     EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())), QStringList(QStringLiteral("restored")));
+}
+
+TEST_F(RestoreTest, WhileTheDemonstrationDataIsShownItTakesTheWorkingFileItself)
+{
+    folder.conn.disconnect();
+    folder.demonstration = true;
+    ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb"))));
+    EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("restored")));
+    EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())),
+              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
 }
 
 TEST_F(RestoreTest, NotAKorimoDatabaseChangesNothing)
@@ -138,8 +144,6 @@ TEST_F(RestoreTest, NotAKorimoDatabaseChangesNothing)
     QString why;
     EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("text.mdb")), &why));
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(folder.closes, 1);
-    EXPECT_EQ(folder.reopens, 1);
     expectUntouched();
 }
 
@@ -148,43 +152,101 @@ TEST_F(RestoreTest, CopyFailingPartWayChangesNothing)
     FailingWriter writer(1000);
     EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb"))));
     EXPECT_TRUE(writer.failed);
-    EXPECT_EQ(folder.reopens, 1);
     expectUntouched();
 }
 
-TEST_F(RestoreTest, PendingLogOfTheOldFileBlocksTheRestore)
+// A second copy of the program still running on the replaced file would post into it (its
+// edits lost with the old file), or play its log into the new one and damage it.
+TEST_F(RestoreTest, AnotherRunningCopyOfTheProgramBlocksTheRestore)
 {
-    // Someone else still holds the working file with rows in its log: those rows belong to the
-    // old file and must never be played into the new one.
+    PeerProcess other;
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    ASSERT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
+    QString why;
+    EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why));
+    EXPECT_EQ(why, QStringLiteral("database is locked"));
+    // Both copies go on with the working file as before.
+    EXPECT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs later')")), QStringLiteral("ok"));
+    folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));
+    other.finish();
+    EXPECT_EQ(notesIn(folder.dataFile()),
+              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2"), QStringLiteral("theirs"),
+                           QStringLiteral("theirs later"), QStringLiteral("mine")}));
+    EXPECT_FALSE(QFile::exists(keptCopyFor(folder.dataFile())));
+    for (const QString& name : namesIn(folder.dataFolder()))
+        EXPECT_TRUE(name.startsWith(QStringLiteral("Data.mdb"))) << name.toStdString();
+
+    // Once the other copy has ended, the restore goes ahead.
+    EXPECT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why)) << why.toStdString();
+    EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("restored")));
+}
+
+TEST_F(RestoreTest, AnotherConnectionOfTheProgramItselfBlocksTheRestore)
+{
     Connection other;
     other.setConnectionString(BuildConnectionString(folder.dataFile()));
-    other.connect();
     other.execute(QStringLiteral("insert into Comment (说明) values ('pending')"));
-    before = readAll(folder.dataFile());
     EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb"))));
-    EXPECT_EQ(readAll(folder.dataFile()), before);
-    EXPECT_TRUE(folder.conn.isConnected());
     other.disconnect();
+    EXPECT_EQ(notesIn(folder.dataFile()),
+              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2"), QStringLiteral("pending")}));
+    EXPECT_TRUE(folder.conn.isConnected());
 }
 
-TEST_F(RestoreTest, FailedReopenIsThrownAfterCleaningUp)
-{
-    writeAll(folder.path(QStringLiteral("text.mdb")), "plain text");
-    folder.fail_reopen = true;
-    EXPECT_THROW(restoreDatabase(folder, folder.path(QStringLiteral("text.mdb"))), std::exception);
-    EXPECT_EQ(readAll(folder.dataFile()), before);
-    for (const QString& name : namesIn(folder.dataFolder()))
-        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
-}
-
-TEST(Backup, FailedFlushMakesNoCopy)
+TEST(Backup, ACopyThatFailsPartWayLeavesNothingAndTheProgramGoesOn)
 {
     ProgramFolder folder;
-    folder.fail_flush = true;
+    for (int i = 0; i < 300; ++i)
+        folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('%1')").arg(QString(200, QLatin1Char('x'))));
+    QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
     QString why;
-    EXPECT_FALSE(backupDatabase(folder, folder.path(QStringLiteral("Data.mdb")), &why));
-    EXPECT_EQ(why, QStringLiteral("database is locked"));
-    EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("Data.mdb"))));
+    {
+        FileSizeLimit fullDisk(16 * 1024);
+        EXPECT_FALSE(backupDatabase(folder, folder.path(QStringLiteral("bak/Data.mdb")), &why));
+    }
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(namesIn(folder.path(QStringLiteral("bak"))).isEmpty());
+    EXPECT_NO_THROW(folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('after')")));
+    EXPECT_EQ(notesIn(folder.dataFile()).size(), 303);
+}
+
+TEST(Backup, WhileTheDemonstrationDataIsShownItCopiesTheWorkingFile)
+{
+    ProgramFolder folder;
+    folder.demonstration = true;
+    QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
+    ASSERT_TRUE(backupDatabase(folder, folder.path(QStringLiteral("bak/Data.mdb"))));
+    EXPECT_EQ(notesIn(folder.path(QStringLiteral("bak/Data.mdb"))),
+              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
+}
+
+// On POSIX, closing any descriptor of a file drops every lock the process holds on it. A backup
+// must never open the working file beside the program's connection: without its locks the
+// program's log would be deleted under it by the next program that opens and closes the file.
+TEST(Backup, TheProgramKeepsItsHoldOnTheWorkingFile)
+{
+    ProgramFolder folder;
+    QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
+    QString why;
+    ASSERT_TRUE(backupDatabase(folder, folder.path(QStringLiteral("bak/Data.mdb")), &why))
+        << why.toStdString();
+
+    PeerProcess other;
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    ASSERT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
+    ASSERT_EQ(other.close(), QStringLiteral("ok"));
+
+    folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    EXPECT_EQ(other.count(QStringLiteral("select * from Comment where 说明='mine'")), 1)
+        << "the program's edit is seen by others";
+    other.finish();
+    folder.conn.disconnect();
+    EXPECT_EQ(notesIn(folder.dataFile()),
+              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2"), QStringLiteral("theirs"),
+                           QStringLiteral("mine")}));
+    EXPECT_EQ(notesIn(folder.path(QStringLiteral("bak/Data.mdb"))),
+              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
 }
 
 } // namespace

@@ -29,53 +29,50 @@ protected:
     QByteArray content;
 };
 
-TEST_F(FileCopyTest, CopiesEveryByteAndLeavesNoTemporary)
+// A copy as the backup makes one: a temporary file beside the target, then the target's name.
+TEST_F(FileCopyTest, PublishedCopyHasEveryByteAndLeavesNoTemporary)
 {
     QString why;
-    ASSERT_TRUE(platform::copyFileNoReplace(source, at(QStringLiteral("copy.bin")), &why))
+    const QString temporary = platform::copyToTemporary(source, dir.path(), QStringLiteral("copy.bin"), &why);
+    ASSERT_FALSE(temporary.isEmpty()) << why.toStdString();
+    ASSERT_TRUE(platform::publishNoReplace(temporary, at(QStringLiteral("copy.bin")), &why))
         << why.toStdString();
     EXPECT_EQ(readAll(at(QStringLiteral("copy.bin"))), content);
     EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("copy.bin"), QStringLiteral("source.bin")}));
 }
 
-TEST_F(FileCopyTest, ExistingTargetFailsAndStaysAsItWas)
+TEST_F(FileCopyTest, ExistingTargetIsNeverReplacedAndStaysAsItWas)
 {
     writeAll(at(QStringLiteral("copy.bin")), "earlier");
+    const QString temporary = platform::createTemporary(dir.path(), QStringLiteral("copy.bin"));
+    ASSERT_FALSE(temporary.isEmpty());
+    writeAll(temporary, "later");
     QString why;
-    EXPECT_FALSE(platform::copyFileNoReplace(source, at(QStringLiteral("copy.bin")), &why));
+    EXPECT_FALSE(platform::publishNoReplace(temporary, at(QStringLiteral("copy.bin")), &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(readAll(at(QStringLiteral("copy.bin"))), QByteArray("earlier"));
-    EXPECT_EQ(namesIn(dir.path()).size(), 2);
+    EXPECT_EQ(readAll(temporary), QByteArray("later")) << "left for the caller to remove";
 }
 
-TEST_F(FileCopyTest, TargetAppearingDuringTheCopyIsNotReplaced)
+TEST_F(FileCopyTest, NewTemporaryIsEmptyPrivateAndHidden)
 {
-    // Another copy wins the race for the name while ours is being written: the final step must
-    // notice, not overwrite.
-    class RacingWriter final : public platform::CopyWriter {
-    public:
-        explicit RacingWriter(QString target) : target_(std::move(target)) { platform::setCopyWriter(this); }
-        ~RacingWriter() override { platform::setCopyWriter(nullptr); }
-        bool write(int fd, const char* data, std::size_t size) override
-        {
-            if (!QFile::exists(target_))
-                writeAll(target_, "winner");
-            return ::write(fd, data, size) == static_cast<ssize_t>(size);
-        }
-
-    private:
-        QString target_;
-    } racing(at(QStringLiteral("copy.bin")));
-    EXPECT_FALSE(platform::copyFileNoReplace(source, at(QStringLiteral("copy.bin"))));
-    EXPECT_EQ(readAll(at(QStringLiteral("copy.bin"))), QByteArray("winner"));
-    EXPECT_EQ(namesIn(dir.path()).size(), 2);
+    const QString temporary = platform::createTemporary(dir.path(), QStringLiteral("Data.mdb"));
+    ASSERT_FALSE(temporary.isEmpty());
+    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".Data.mdb.")));
+    EXPECT_EQ(QFileInfo(temporary).size(), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QString why;
+    EXPECT_TRUE(platform::createTemporary(at(QStringLiteral("no/such")), QStringLiteral("x"), &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST_F(FileCopyTest, WriteFailingPartWayLeavesNothing)
 {
     FailingWriter writer(70000);
     QString why;
-    EXPECT_FALSE(platform::copyFileNoReplace(source, at(QStringLiteral("copy.bin")), &why));
+    EXPECT_TRUE(platform::copyToTemporary(source, dir.path(), QStringLiteral("copy.bin"), &why).isEmpty());
     EXPECT_TRUE(writer.failed);
     EXPECT_EQ(writer.written, 70000u);
     EXPECT_TRUE(why.contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << why.toStdString();
@@ -87,16 +84,16 @@ TEST_F(FileCopyTest, FailuresReportWhy)
     struct Case {
         const char* what;
         QString source;
-        QString target;
+        QString folder;
     };
     const Case cases[] = {
-        {"missing source", at(QStringLiteral("none.bin")), at(QStringLiteral("copy.bin"))},
-        {"missing folder", source, at(QStringLiteral("no/such/copy.bin"))},
-        {"source is a folder", dir.path(), at(QStringLiteral("copy.bin"))},
+        {"missing source", at(QStringLiteral("none.bin")), dir.path()},
+        {"missing folder", source, at(QStringLiteral("no/such"))},
+        {"source is a folder", dir.path(), dir.path()},
     };
     for (const Case& c : cases) {
         QString why;
-        EXPECT_FALSE(platform::copyFileNoReplace(c.source, c.target, &why)) << c.what;
+        EXPECT_TRUE(platform::copyToTemporary(c.source, c.folder, QStringLiteral("copy.bin"), &why).isEmpty()) << c.what;
         EXPECT_FALSE(why.isEmpty()) << c.what;
         EXPECT_EQ(namesIn(dir.path()), QStringList(QStringLiteral("source.bin"))) << c.what;
     }
@@ -124,14 +121,42 @@ TEST_F(FileCopyTest, ReplaceFileSwapsContentInOneStep)
     EXPECT_EQ(readAll(at(QStringLiteral("target.bin"))), content);
 }
 
-TEST_F(FileCopyTest, KeptNameSurvivesReplacingTheOriginal)
+TEST_F(FileCopyTest, ReplacingKeepsTheOldFileUnderTheKeptName)
 {
     writeAll(at(QStringLiteral("target.bin")), "old");
-    const QString kept = platform::keepUnderNewName(at(QStringLiteral("target.bin")), QStringLiteral("target.bin"));
-    ASSERT_FALSE(kept.isEmpty());
+    writeAll(at(QStringLiteral("target.bin.bak")), "older");
     writeAll(at(QStringLiteral("new.bin")), "new");
-    ASSERT_TRUE(platform::replaceFile(at(QStringLiteral("new.bin")), at(QStringLiteral("target.bin"))));
-    EXPECT_EQ(readAll(kept), QByteArray("old"));
+    QString why;
+    ASSERT_TRUE(platform::replaceKeeping(at(QStringLiteral("new.bin")), at(QStringLiteral("target.bin")),
+                                         at(QStringLiteral("target.bin.bak")), &why))
+        << why.toStdString();
+    EXPECT_EQ(readAll(at(QStringLiteral("target.bin"))), QByteArray("new"));
+    EXPECT_EQ(readAll(at(QStringLiteral("target.bin.bak"))), QByteArray("old"));
+    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("source.bin"), QStringLiteral("target.bin"),
+                                                QStringLiteral("target.bin.bak")}));
+
+    // A replacement that is not there changes nothing.
+    EXPECT_FALSE(platform::replaceKeeping(at(QStringLiteral("gone.bin")), at(QStringLiteral("target.bin")),
+                                          at(QStringLiteral("target.bin.bak")), &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(readAll(at(QStringLiteral("target.bin"))), QByteArray("new"));
+    EXPECT_EQ(readAll(at(QStringLiteral("target.bin.bak"))), QByteArray("old"));
+    EXPECT_EQ(namesIn(dir.path()).size(), 3);
+}
+
+// The replaced file is never opened: a program that holds it keeps its locks and its data.
+TEST_F(FileCopyTest, ReplacingLeavesTheOldFileToWhoeverHoldsIt)
+{
+    writeAll(at(QStringLiteral("target.bin")), "old");
+    QFile held(at(QStringLiteral("target.bin")));
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    writeAll(at(QStringLiteral("new.bin")), "new");
+    ASSERT_TRUE(platform::replaceKeeping(at(QStringLiteral("new.bin")), at(QStringLiteral("target.bin")),
+                                         at(QStringLiteral("kept.bin"))));
+    held.seek(3);
+    held.write(" and more");
+    held.close();
+    EXPECT_EQ(readAll(at(QStringLiteral("kept.bin"))), QByteArray("old and more"));
     EXPECT_EQ(readAll(at(QStringLiteral("target.bin"))), QByteArray("new"));
 }
 

@@ -4,6 +4,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "peer_process.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -69,23 +70,18 @@ protected:
         return path;
     }
     QStringList messages() const { return dialogs.texts(Kind::Message); }
-    // The working file as a byte-for-byte reference, everything committed in it.
-    QByteArray workingBytes()
+    // After a restore that failed: the working file holds its rows, the program goes on with it
+    // through the same connection, and nothing of the restore is left behind.
+    void expectWorkingFileKept()
     {
-        folder.flush();
-        return readAll(folder.dataFile());
-    }
-    void expectWorkingFileKept(const QByteArray& before)
-    {
-        EXPECT_EQ(readAll(folder.dataFile()), before);
+        EXPECT_EQ(notesIn(folder.dataFile()), kOldNotes);
         EXPECT_TRUE(folder.conn.isConnected());
-        EXPECT_EQ(folder.reopens, 1);
+        EXPECT_EQ(folder.closes, 0);
         EXPECT_EQ(ends, 0);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(QFile::exists(keptCopyFor(folder.dataFile())));
         for (const QString& name : namesIn(folder.dataFolder()))
             EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
-        // The program goes on with its data through the same connection.
         Query q(folder.conn);
         q.setSql(QStringLiteral("select * from Comment"));
         q.open();
@@ -220,7 +216,7 @@ TEST_F(WindowTest, AnotherNameInTheFolderChooserLeadsToTheFolderQuestion)
     click(window->Button1);
     click(window->Button2);
     EXPECT_EQ(messages(), QStringList(kNoBackupFolder));
-    EXPECT_EQ(folder.flushes, 0);
+    EXPECT_EQ(namesIn(folder.path(QString())), QStringList({QStringLiteral("Data")}));
 }
 
 TEST_F(WindowTest, BackupFileChooser)
@@ -355,7 +351,7 @@ TEST_F(WindowTest, RestoreOfAMissingFileAsksAgain)
 
 TEST_F(WindowTest, RestoreAnsweredNoChangesNothing)
 {
-    const QByteArray before = workingBytes();
+    const QByteArray before = readAll(folder.dataFile());
     window->Edit2->setText(restoreSource({QStringLiteral("x")}));
     dialogs.answer(false);
     click(window->Button5);
@@ -390,45 +386,40 @@ TEST_F(WindowTest, RestoreOfSomethingElseFailsAndKeepsTheWorkingFile)
         const QString source = folder.path(QStringLiteral("case.mdb"));
         QFile::remove(source);
         c.make(source);
-        const QByteArray before = workingBytes();
-        folder.reopens = 0;
         dialogs.clear();
         window->Edit2->setText(source);
         dialogs.answer(true);
         click(window->Button5);
         EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
-        expectWorkingFileKept(before);
+        expectWorkingFileKept();
     }
 }
 
 TEST_F(WindowTest, RestoreWhoseCopyFailsPartWayKeepsTheWorkingFile)
 {
-    const QByteArray before = workingBytes();
     window->Edit2->setText(restoreSource({QStringLiteral("x")}));
     FailingWriter writer(2048);
     dialogs.answer(true);
     click(window->Button5);
     EXPECT_TRUE(writer.failed);
     EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
-    expectWorkingFileKept(before);
+    expectWorkingFileKept();
 }
 
-TEST_F(WindowTest, RestoreThatCannotReopenSaysBoth)
+TEST_F(WindowTest, RestoreWhileAnotherCopyOfTheProgramRunsIsRefused)
 {
-    writeAll(folder.path(QStringLiteral("text.mdb")), "text");
-    window->Edit2->setText(folder.path(QStringLiteral("text.mdb")));
-    folder.fail_reopen = true;
+    PeerProcess other;
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    window->Edit2->setText(restoreSource({QStringLiteral("x")}));
     dialogs.answer(true);
     click(window->Button5);
-    EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed, QStringLiteral("Could not reopen")}));
-    EXPECT_EQ(dialogs.shown().back().kind, Kind::Error);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
+    expectWorkingFileKept();
+    EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 2);
 }
 
 TEST_F(WindowTest, SuccessfulRestoreEndsTheProgram)
 {
-    const QByteArray before = workingBytes();
     window->Edit2->setText(restoreSource({QStringLiteral("restored 1"), QStringLiteral("restored 2"),
                                           QStringLiteral("restored 3")}));
     dialogs.answer(true);
@@ -437,8 +428,8 @@ TEST_F(WindowTest, SuccessfulRestoreEndsTheProgram)
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(folder.conn.isConnected());
-    // The replaced file is kept beside it, exactly as it was.
-    EXPECT_EQ(readAll(keptCopyFor(folder.dataFile())), before);
+    // The replaced file is kept beside it, with every row it held.
+    EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())), kOldNotes);
     // The next start opens the restored data.
     Connection next;
     next.setConnectionString(BuildConnectionString(folder.dataFile()));

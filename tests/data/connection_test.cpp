@@ -3,11 +3,16 @@
 #include "data/error.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "peer_process.h"
 #include "temp_database.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -206,7 +211,21 @@ TEST(Schema, NeverOverwritesAnExistingFile)
     EXPECT_TRUE(isKorimoDatabase(db.path()));
 }
 
-TEST(Connection, AfterACheckpointTheFileAloneHoldsEveryCommittedRow)
+namespace {
+
+int rowsIn(const QString& path, const QString& sql)
+{
+    Connection conn;
+    conn.setConnectionString(BuildConnectionString(path));
+    Query q(conn);
+    q.setSql(sql);
+    q.open();
+    return q.recordCount();
+}
+
+} // namespace
+
+TEST(Connection, ACopyThroughTheEngineHoldsEveryCommittedRowWhileTheFileStaysOpen)
 {
     TempDatabase db;
     Connection conn;
@@ -219,20 +238,91 @@ TEST(Connection, AfterACheckpointTheFileAloneHoldsEveryCommittedRow)
         q.fieldByName(QStringLiteral("天数")).setAsInteger(i);
         q.post();
     }
-    conn.checkpoint();
-    // Copy only the database file, as a backup does, while the connection stays open.
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
-    ASSERT_TRUE(QFile::copy(db.path(), copy));
+    QFile(copy).open(QIODevice::WriteOnly); // an empty file made for it, as a backup does
+    conn.backupTo(copy);
+    EXPECT_TRUE(conn.isConnected());
+    EXPECT_EQ(rowsIn(copy, QStringLiteral("select * from Comment")), 20);
+    EXPECT_TRUE(isKorimoDatabase(copy));
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-journal")));
 
-    Connection other;
-    other.setConnectionString(BuildConnectionString(copy));
-    Query rows(other);
-    rows.setSql(QStringLiteral("select * from Comment"));
-    rows.open();
-    EXPECT_EQ(rows.recordCount(), 20);
-
+    // Rows not yet committed are not data yet: no copy in the middle of a transaction.
     conn.beginTrans();
-    EXPECT_THROW(conn.checkpoint(), Error);
+    EXPECT_THROW(conn.backupTo(dir.filePath(QStringLiteral("second.mdb"))), Error);
     conn.rollbackTrans();
+}
+
+// Every running copy of the program holds its working file for as long as it is connected; a
+// restore may replace the file only while no other copy holds it.
+TEST(Connection, ExclusiveHoldIsRefusedWhileAnotherCopyHasTheFileOpen)
+{
+    TempDatabase db;
+    Connection conn;
+    conn.setConnectionString(db.connectionString());
+    conn.connect();
+    korimo::testing::PeerProcess other;
+    ASSERT_EQ(other.open(db.path()), QStringLiteral("ok"));
+
+    try {
+        conn.lockExclusively();
+        ADD_FAILURE() << "the hold was granted while another copy had the file open";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("database is locked"));
+    }
+    // Both go on as before.
+    conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));
+    EXPECT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
+    EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 2);
+
+    ASSERT_EQ(other.close(), QStringLiteral("ok"));
+    conn.lockExclusively();
+    // Every committed row is in the file itself; no log is left to follow it.
+    EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-shm")));
+    EXPECT_TRUE(other.open(db.path()).startsWith(QStringLiteral("error"))) << "nobody else gets in";
+
+    conn.unlockExclusive();
+    EXPECT_EQ(other.open(db.path()), QStringLiteral("ok"));
+    EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 2);
+    conn.execute(QStringLiteral("insert into Comment (说明) values ('after')"));
+    EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 3);
+}
+
+// A copy of the program that starts while another one replaces the file waits for the file and
+// must then work on the file that carries the name, not on the one that was replaced.
+TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
+{
+    TempDatabase db;
+    TempDatabase replacement(QStringLiteral("new.mdb"));
+    {
+        Connection r;
+        r.setConnectionString(replacement.connectionString());
+        r.execute(QStringLiteral("insert into Comment (说明) values ('new')"));
+    }
+    Connection holder;
+    holder.setConnectionString(db.connectionString());
+    holder.lockExclusively();
+
+    Connection late;
+    late.setConnectionString(db.connectionString());
+    std::thread starting([&] {
+        try {
+            late.connect();
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    });
+    QThread::msleep(300); // it waits for the file meanwhile
+    ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(),
+                       QFile::encodeName(db.path()).constData()), 0);
+    holder.disconnect();
+    starting.join();
+
+    ASSERT_TRUE(late.isConnected());
+    Query q(late);
+    q.setSql(QStringLiteral("select * from Comment"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("new"));
 }

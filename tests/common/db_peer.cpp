@@ -1,0 +1,66 @@
+// A second running copy of the program, as far as the database file can tell: a process of its
+// own with its own connection through the data layer. Tests drive it line by line on stdin:
+//   open PATH      connect to the database file
+//   exec SQL       run a statement that returns no rows
+//   count SQL      the number of rows of a select
+//   close          disconnect
+// and read one answer line per command: "ok", a number, or "error " followed by the message.
+// It ends at the end of its input, disconnecting as the program does when it ends.
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/error.h"
+#include "data/query.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void answer(const QString& text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    korimo::Connection conn;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString command = QString::fromUtf8(line);
+        const QString verb = command.section(QLatin1Char(' '), 0, 0);
+        const QString rest = command.section(QLatin1Char(' '), 1);
+        try {
+            if (verb == QLatin1String("open")) {
+                conn.disconnect();
+                conn.setConnectionString(korimo::BuildConnectionString(rest));
+                conn.connect();
+                answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("exec")) {
+                conn.execute(rest);
+                answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("count")) {
+                korimo::Query q(conn);
+                q.setSql(rest);
+                q.open();
+                answer(QString::number(q.recordCount()));
+            } else if (verb == QLatin1String("close")) {
+                conn.disconnect();
+                answer(QStringLiteral("ok"));
+            } else {
+                answer(QStringLiteral("error unknown command"));
+            }
+        } catch (const korimo::Error& e) {
+            answer(QStringLiteral("error ") + e.message());
+        }
+    }
+    conn.disconnect();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace korimo::testing {
+
+// Another running copy of the program on a database file: a child process with a connection of
+// its own (see db_peer.cpp). Each call waits for the child's answer.
+class PeerProcess {
+public:
+    PeerProcess();
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // "ok", a number, or "error <message>".
+    QString open(const QString& path) { return ask(QStringLiteral("open ") + path); }
+    QString exec(const QString& sql) { return ask(QStringLiteral("exec ") + sql); }
+    // The number of rows, or -1 when the select failed.
+    int count(const QString& sql);
+    QString close() { return ask(QStringLiteral("close")); }
+    // Ends the child as the program ends: it disconnects and exits.
+    void finish();
+
+private:
+    QString ask(const QString& command);
+
+    QProcess process_;
+};
+
+} // namespace korimo::testing
