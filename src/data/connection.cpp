@@ -11,6 +11,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -178,6 +179,7 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
+    key_columns_.clear();
     if (!isConnected())
         return;
     for (Query* q : std::vector<Query*>(queries_))
@@ -283,6 +285,44 @@ void Connection::execute(const QString& sql)
 {
     connect();
     run(db_, mapDialect(sql));
+}
+
+const QStringList& Connection::keyColumns(const QString& table)
+{
+    const auto known = key_columns_.find(table);
+    if (known != key_columns_.end())
+        return known->second;
+    connect();
+    const auto text = [](sqlite3_stmt* stmt, int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+    };
+    const auto each = [this](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            raise();
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            raise();
+    };
+    QStringList columns;
+    each(QStringLiteral("PRAGMA table_info(%1)").arg(table), [&](sqlite3_stmt* s) {
+        if (sqlite3_column_int(s, 5) > 0)
+            columns << text(s, 1);
+    });
+    QStringList uniqueIndexes;
+    each(QStringLiteral("PRAGMA index_list(%1)").arg(table), [&](sqlite3_stmt* s) {
+        if (sqlite3_column_int(s, 2) != 0)
+            uniqueIndexes << text(s, 1);
+    });
+    for (QString index : uniqueIndexes) {
+        index.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        each(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index),
+             [&](sqlite3_stmt* s) { columns << text(s, 2); });
+    }
+    return key_columns_[table] = columns;
 }
 
 sqlite3* Connection::handle()

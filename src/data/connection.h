@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <map>
 
 #include <vector>
 
@@ -55,6 +58,10 @@ public:
     // Runs one statement that returns no rows (after the dialect is mapped). Connects first.
     void execute(const QString& sql);
 
+    // The columns that tell one row of the table from another besides its rowid: the primary key
+    // and the columns of every unique index. Read from the schema once per connect.
+    const QStringList& keyColumns(const QString& table);
+
     // The engine handle, for the data layer itself.
     sqlite3* handle();
     // Raises the engine's current message.
@@ -71,6 +78,7 @@ private:
     bool in_transaction_ = false;
     bool exclusive_ = false;
     std::vector<Query*> queries_;
+    std::map<QString, QStringList> key_columns_;
 };
 
 // Maps the desktop-database dialect of the program's fixed statements to SQLite's

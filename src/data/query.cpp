@@ -395,31 +395,8 @@ void Query::readResult()
 
 std::vector<int> Query::keyColumns()
 {
-    // The columns that tell one row from another besides its rowid: the primary key and every
-    // unique index. A rowid freed by a delete may be given to a new row of another cycle; these
-    // columns still tell the two apart.
-    QStringList names;
-    {
-        Statement info = prepare(*connection_, QStringLiteral("PRAGMA table_info(%1)").arg(table_));
-        while (sqlite3_step(info.get()) == SQLITE_ROW)
-            if (sqlite3_column_int(info.get(), 5) > 0)
-                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
-    }
-    QStringList uniqueIndexes;
-    {
-        Statement list = prepare(*connection_, QStringLiteral("PRAGMA index_list(%1)").arg(table_));
-        while (sqlite3_step(list.get()) == SQLITE_ROW)
-            if (sqlite3_column_int(list.get(), 2) != 0)
-                uniqueIndexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
-    }
-    for (const QString& index : uniqueIndexes) {
-        Statement info = prepare(*connection_, QStringLiteral("PRAGMA index_info(\"%1\")")
-                                                   .arg(QString(index).replace(QLatin1Char('"'), QLatin1String("\"\""))));
-        while (sqlite3_step(info.get()) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
-    }
     std::vector<int> keys;
-    for (const QString& name : names) {
+    for (const QString& name : connection_->keyColumns(table_)) {
         const int column = fieldIndex(name);
         if (column >= 0 && std::find(keys.begin(), keys.end(), column) == keys.end())
             keys.push_back(column);

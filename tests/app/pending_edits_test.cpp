@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "data/query.h"
+#include "platform/end_request.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 using namespace korimo;
@@ -98,6 +100,29 @@ TEST(PendingEdits, EndingTheProgramStoresACycleNotYetStored)
             EXPECT_EQ(stored.count(QStringLiteral("select * from Comment where 说明='new' and 天数=28")), 1);
         }
     }
+}
+
+// Shutdown, kill or Ctrl+C in the terminal that started the program close the window as the
+// user would, instead of ending the process with the text still in the grid.
+TEST(PendingEdits, AnEndRequestFromOutsideStoresATypedTemperature)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ProgramFolder folder;
+        const qint64 id = folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
+        ScriptedDialogs dialogs;
+        auto w = startProgram(folder);
+        platform::onEndRequest(w.get(), [&w] { w->close(); });
+        typeInto(w->DBGrid2, 1, kTemperature, QStringLiteral("36.7"), false);
+        ::raise(signal);
+        for (int i = 0; i < 200 && w->isVisible(); ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(w->isVisible());
+        Stored stored(folder);
+        EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=2 and 体温=36.7").arg(id)), 1);
+    }
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
 }
 
 TEST(PendingEdits, ARefusedTextKeepsTheWindowOpenWithTheText)
