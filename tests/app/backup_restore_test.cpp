@@ -7,6 +7,7 @@
 #include "program_folder.h"
 #include "peer_process.h"
 #include "scripted_dialogs.h"
+#include "temp_database.h"
 #include "window_driver.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@ using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::TestDay;
 using korimo::testing::clickCell;
+using korimo::testing::rowsIn;
 using korimo::testing::startProgram;
 
 namespace {
@@ -46,14 +48,14 @@ void withBackupWindow(TFrm_Main& w, const std::function<void(backup::TFrmSysData
     EXPECT_TRUE(acted);
 }
 
-int rowsIn(const QString& file, const QString& sql)
+// Restores the file through the backup window, answering Yes to the warning question.
+void restoreFrom(TFrm_Main& w, ScriptedDialogs& dialogs, const QString& file)
 {
-    Connection conn;
-    conn.setConnectionString(BuildConnectionString(file));
-    Query q(conn);
-    q.setSql(sql);
-    q.open();
-    return q.recordCount();
+    dialogs.answer(true);
+    withBackupWindow(w, [&](backup::TFrmSysDataBak& window) {
+        window.Edit2->setText(file);
+        QTest::mouseClick(window.Button5, Qt::LeftButton);
+    });
 }
 
 } // namespace
@@ -125,11 +127,7 @@ TEST(RestoreFromTheMainWindow, EndsTheProgramAndTheNextStartOpensTheRestoredData
     {
         auto w = startProgram(folder);
         w->EndProgram = [&] { ++ended; };
-        dialogs.answer(true); // the warning question
-        withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
-            window.Edit2->setText(backupSource.dataFile());
-            QTest::mouseClick(window.Button5, Qt::LeftButton);
-        });
+        restoreFrom(*w, dialogs, backupSource.dataFile());
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
                   QStringList{QStringLiteral("数据恢复成功！请重新运行本系统！")});
         EXPECT_EQ(ended, 1);
@@ -155,11 +153,7 @@ TEST(RestoreFromTheMainWindow, AFailedRestoreKeepsTheProgramRunningOnItsData)
     auto w = startProgram(folder);
     int ended = 0;
     w->EndProgram = [&] { ++ended; };
-    dialogs.answer(true);
-    withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
-        window.Edit2->setText(notADatabase);
-        QTest::mouseClick(window.Button5, Qt::LeftButton);
-    });
+    restoreFrom(*w, dialogs, notADatabase);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
               QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！"));
@@ -182,11 +176,7 @@ TEST(RestoreFromTheMainWindow, IsRefusedWhileAnotherCopyOfTheProgramRuns)
     auto w = startProgram(folder);
     int ended = 0;
     w->EndProgram = [&] { ++ended; };
-    dialogs.answer(true);
-    withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
-        window.Edit2->setText(backupSource.dataFile());
-        QTest::mouseClick(window.Button5, Qt::LeftButton);
-    });
+    restoreFrom(*w, dialogs, backupSource.dataFile());
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
               QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！"));

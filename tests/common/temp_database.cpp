@@ -1,6 +1,8 @@
 #include "temp_database.h"
 
+#include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/query.h"
 #include "data/schema.h"
 
 namespace korimo::testing {
@@ -13,6 +15,16 @@ TempDatabase::TempDatabase(const QString& name) : path_(dir_.filePath(name))
 QString TempDatabase::connectionString() const
 {
     return BuildConnectionString(path_);
+}
+
+int rowsIn(const QString& path, const QString& sql)
+{
+    Connection conn;
+    conn.setConnectionString(BuildConnectionString(path));
+    Query q(conn);
+    q.setSql(sql);
+    q.open();
+    return q.recordCount();
 }
 
 } // namespace korimo::testing

@@ -18,4 +18,7 @@ private:
     QString path_;
 };
 
+// The number of rows a select finds in the database file, through a connection of its own.
+int rowsIn(const QString& path, const QString& sql);
+
 } // namespace korimo::testing

@@ -18,6 +18,7 @@
 
 using namespace korimo;
 using korimo::testing::TempDatabase;
+using korimo::testing::rowsIn;
 
 namespace {
 
@@ -210,20 +211,6 @@ TEST(Schema, NeverOverwritesAnExistingFile)
     EXPECT_THROW(createDatabaseFile(db.path(), QStringLiteral("tundrave")), Error);
     EXPECT_TRUE(isKorimoDatabase(db.path()));
 }
-
-namespace {
-
-int rowsIn(const QString& path, const QString& sql)
-{
-    Connection conn;
-    conn.setConnectionString(BuildConnectionString(path));
-    Query q(conn);
-    q.setSql(sql);
-    q.open();
-    return q.recordCount();
-}
-
-} // namespace
 
 TEST(Connection, ACopyThroughTheEngineHoldsEveryCommittedRowWhileTheFileStaysOpen)
 {

@@ -42,6 +42,18 @@ protected:
         q.open();
         return q;
     }
+    // Opens cycle 1's three days on the last one, then another copy of the program deletes that
+    // day behind the query's back.
+    void readDaysThenLoseTheLastOne(Connection& other)
+    {
+        conn.execute(QStringLiteral("delete from Heat"));
+        addDays(1, 3);
+        q.setSql(QStringLiteral("select * from Heat where 编号=1 order by 序号"));
+        q.open();
+        q.last();
+        other.setConnectionString(db.connectionString());
+        other.execute(QStringLiteral("delete from Heat where 编号=1 and 序号=3"));
+    }
     QString errorOf(const std::function<void()>& f)
     {
         try {
@@ -398,14 +410,8 @@ TEST_F(QueryTest, PostsAndDeletesOfARowThatIsGoneFailAndKeepTheTypedValues)
         {"delete", false, true},
     };
     for (const auto& c : cases) {
-        conn.execute(QStringLiteral("delete from Heat"));
-        addDays(1, 3);
-        q.setSql(QStringLiteral("select * from Heat where 编号=1 order by 序号"));
-        q.open();
-        q.last();
         Connection other;
-        other.setConnectionString(db.connectionString());
-        other.execute(QStringLiteral("delete from Heat where 编号=1 and 序号=3"));
+        readDaysThenLoseTheLastOne(other);
 
         if (c.remove) {
             EXPECT_EQ(errorOf([&] { q.remove(); }), kRowGone) << c.what;
@@ -431,14 +437,8 @@ TEST_F(QueryTest, PostsAndDeletesOfARowThatIsGoneFailAndKeepTheTypedValues)
 TEST_F(QueryTest, AReusedRowidNeverRedirectsAnEditOrDeleteIntoAnotherCycle)
 {
     for (const bool remove : {false, true}) {
-        conn.execute(QStringLiteral("delete from Heat"));
-        addDays(1, 3);
-        q.setSql(QStringLiteral("select * from Heat where 编号=1 order by 序号"));
-        q.open();
-        q.last();
         Connection other;
-        other.setConnectionString(db.connectionString());
-        other.execute(QStringLiteral("delete from Heat where 编号=1 and 序号=3"));
+        readDaysThenLoseTheLastOne(other);
         other.execute(QStringLiteral("insert into Heat (编号, 序号, 体温) values (2, 1, 36.2)"));
         Query reused(other);
         reused.setSql(QStringLiteral("select * from Heat where 编号=2"));
