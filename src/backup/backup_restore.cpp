@@ -5,14 +5,16 @@
 #include "data/error.h"
 #include "platform/file_copy.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlcipher/sqlite3.h>
+#include <QProcess>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace korimo::backup {
 namespace {
@@ -30,19 +32,49 @@ void removeWithSideFiles(const QString& path)
     QFile::remove(path);
 }
 
-// One row, one text column: the answer of a check statement.
-QString firstText(sqlite3* db, const char* sql)
+QString g_restore_helper;
+int g_restore_time_limit = kRestoreHelperTimeLimitMs;
+
+QString restoreHelper()
 {
-    sqlite3_stmt* stmt = nullptr;
-    QString text;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
-        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    } else {
-        text = QString::fromUtf8(sqlite3_errmsg(db));
+    return g_restore_helper.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/korimo-restore")
+        : g_restore_helper;
+}
+
+// Runs the restore helper on input, a private copy of the chosen file, to write output. Whatever
+// it does, crash and hang included, the program goes on; only a clean success counts.
+bool importThroughHelper(const QString& input, const QString& output, QString* why)
+{
+    QProcess helper;
+    helper.start(restoreHelper(), {input, output});
+    if (!helper.waitForStarted()) {
+        setWhy(why, helper.errorString());
+        return false;
     }
-    sqlite3_finalize(stmt);
-    return text;
+    if (!helper.waitForFinished(g_restore_time_limit)) {
+        helper.kill();
+        helper.waitForFinished();
+        setWhy(why, QStringLiteral("Reading the chosen file took too long."));
+        return false;
+    }
+    if (helper.exitStatus() != QProcess::NormalExit) {
+        setWhy(why, QStringLiteral("Reading the chosen file failed: %1").arg(helper.errorString()));
+        return false;
+    }
+    if (helper.exitCode() != 0) {
+        setWhy(why, QString::fromUtf8(helper.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+// The permission bits of from given to to; nothing when from cannot be read.
+void takePermissions(const QString& from, const QString& to)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(from).constData(), &st) == 0)
+        ::chmod(QFile::encodeName(to).constData(), st.st_mode & 07777);
 }
 
 // Runs work on a connection to the working file: the program's own, or, while the program holds
@@ -96,6 +128,7 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
         setWhy(why, QString::fromUtf8(e.what()));
         return false;
     }
+    takePermissions(db.dataFile(), temporary);
     if (!platform::publishNoReplace(temporary, target, why)) {
         removeWithSideFiles(temporary);
         return false;
@@ -103,30 +136,10 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
     return true;
 }
 
-bool isRestorableDatabase(const QString& path, QString* why)
+void setRestoreHelper(const QString& program, int timeLimitMs)
 {
-    bool ok = false;
-    {
-        Connection conn;
-        conn.setConnectionString(BuildConnectionString(path));
-        try {
-            conn.connect();
-            const QString tables = firstText(
-                conn.handle(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                               "AND name IN ('Comment', 'Heat')");
-            const QString check = firstText(conn.handle(), "PRAGMA quick_check");
-            if (tables != QLatin1String("2"))
-                setWhy(why, QStringLiteral("The file is not a Korimo database."));
-            else if (check != QLatin1String("ok"))
-                setWhy(why, check);
-            else
-                ok = true;
-        } catch (const std::exception& e) {
-            setWhy(why, QString::fromUtf8(e.what()));
-        }
-        conn.disconnect();
-    }
-    return ok;
+    g_restore_helper = program;
+    g_restore_time_limit = timeLimitMs;
 }
 
 bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
@@ -134,20 +147,23 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
     QString reason;
-    // The copy is made and checked before the working file is touched.
-    const QString temporary = platform::copyToTemporary(source, folder, kBackupName, &reason);
-    if (temporary.isEmpty()) {
+    // The chosen file is read from a private copy (reading may write the engine's side files
+    // beside it), and all of it happens before the working file is touched.
+    const QString input = platform::copyToTemporary(source, folder, kBackupName, &reason);
+    if (input.isEmpty()) {
         setWhy(why, reason);
         return false;
     }
-    if (!isRestorableDatabase(temporary, &reason)) {
-        removeWithSideFiles(temporary);
+    const QString temporary = platform::createTemporary(folder, kBackupName, &reason);
+    const bool imported = !temporary.isEmpty() && importThroughHelper(input, temporary, &reason);
+    removeWithSideFiles(input);
+    if (!imported) {
+        if (!temporary.isEmpty())
+            removeWithSideFiles(temporary);
         setWhy(why, reason);
         return false;
     }
-    // The check's own engine files must not follow the copy under its new name.
-    QFile::remove(temporary + QStringLiteral("-wal"));
-    QFile::remove(temporary + QStringLiteral("-shm"));
+    takePermissions(dataFile, temporary);
 
     bool replaced = false;
     try {

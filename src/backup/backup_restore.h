@@ -24,19 +24,22 @@ QString keptCopyFor(const QString& dataFile);
 
 // Copies the working database to target through the program's connection: a consistent
 // snapshot of every committed row, even while the program (or another copy of it) has the file
-// open. Never overwrites: an existing target makes the backup fail and stays as it is. False,
+// open. The copy gets the working file's permissions (a shared folder stays shared).
+// Never overwrites: an existing target makes the backup fail and stays as it is. False,
 // with the reason in *why, when no complete copy was made (nothing is left behind then).
 bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why = nullptr);
 
-// True when the file opens as a Korimo database: the program's password, tables Comment and Heat,
-// and pages that pass the engine's quick check. Opens the file for writing (the engine cannot
-// read a write-ahead-logged file otherwise), so only call it on a copy of our own.
-bool isRestorableDatabase(const QString& path, QString* why = nullptr);
+// The program that reads a file chosen for a restore in a process of its own (see
+// restore_helper_main.cpp): beside the running program unless a test installs another one, and
+// how long it may take before it is stopped and the restore fails.
+void setRestoreHelper(const QString& program, int timeLimitMs);
+inline constexpr int kRestoreHelperTimeLimitMs = 60000;
 
-// Replaces the working database by a copy of source. The copy goes to a temporary file beside
-// the working file, is synced and checked; then, only while no other running copy of the program
-// has the working file open, it takes the working file's name in one step, and the replaced file
-// is kept as keptCopyFor(dataFile). True when the working file now holds the copy (the connection
+// Replaces the working database by the data of source. The restore helper reads a private copy
+// of source and writes its cycles and day records into a fresh file of the program's own schema
+// beside the working file (anything else in source refuses it); then, only while no other
+// running copy of the program has the working file open, the fresh file takes the working file's
+// name and permissions in one step, and the replaced file is kept as keptCopyFor(dataFile). True when the working file now holds the copy (the connection
 // is closed: the program is to end). On any failure the working file and the connection are as
 // they were, nothing is left behind, and the result is false with the reason in *why.
 bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why = nullptr);

@@ -36,7 +36,8 @@ CREATE UNIQUE INDEX Heat_Day ON Heat (编号, 序号);
 
 void createDatabaseFile(const QString& path, const QString& password)
 {
-    if (QFileInfo::exists(path))
+    // An empty file, as a temporary-file helper makes one, holds nothing to lose.
+    if (QFileInfo::exists(path) && QFileInfo(path).size() > 0)
         throw Error(QStringLiteral("File '%1' already exists.").arg(path));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,

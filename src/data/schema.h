@@ -5,7 +5,8 @@
 namespace korimo {
 
 // Creates a new, empty Korimo database file keyed with the password: tables Comment and Heat.
-// Refuses to touch a file that already exists (it may hold a user's data).
+// Refuses to touch a file that holds anything (it may hold a user's data); an empty one is
+// taken.
 void createDatabaseFile(const QString& path, const QString& password);
 
 // True when the file opens with the program's password and holds the tables Comment and Heat;

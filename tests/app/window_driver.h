@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "backup/backup_restore.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/query.h"
@@ -20,6 +21,8 @@ namespace korimo::testing {
 // (FormShow), as main() does.
 inline std::unique_ptr<TFrm_Main> startProgram(const ProgramFolder& folder)
 {
+    // The build puts the restore helper beside the program, not beside the tests.
+    backup::setRestoreHelper(QStringLiteral(KORIMO_RESTORE_HELPER), backup::kRestoreHelperTimeLimitMs);
     auto w = std::make_unique<TFrm_Main>(folder.path());
     w->show();
     QApplication::setActiveWindow(w.get());

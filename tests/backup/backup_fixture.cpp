@@ -1,5 +1,6 @@
 #include "backup_fixture.h"
 
+#include "backup/backup_restore.h"
 #include "data/connection_string.h"
 #include "data/error.h"
 #include "data/query.h"
@@ -17,8 +18,14 @@
 
 namespace korimo::testing {
 
+void useTheRestoreHelper()
+{
+    backup::setRestoreHelper(QStringLiteral(KORIMO_RESTORE_HELPER), backup::kRestoreHelperTimeLimitMs);
+}
+
 ProgramFolder::ProgramFolder()
 {
+    useTheRestoreHelper();
     QDir(dir_.path()).mkdir(QStringLiteral("Data"));
     data_file_ = path(QStringLiteral("Data/Data.mdb"));
     makeDatabase(data_file_, {QStringLiteral("old 1"), QStringLiteral("old 2")});

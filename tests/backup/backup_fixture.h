@@ -41,6 +41,9 @@ private:
     QString data_file_;
 };
 
+// Restores go through the restore helper that the build put beside the program.
+void useTheRestoreHelper();
+
 // A new Korimo database file with the given notes as its cycles, written through a connection
 // of its own (so it is left in write-ahead-log mode, as every copy of the working file is).
 void makeDatabase(const QString& path, const QStringList& notes);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -39,50 +41,6 @@ TEST(BackupTarget, AppendsTheNameWithoutASeparator)
     EXPECT_EQ(backupTargetFor(QStringLiteral("/mnt/bak/")), QStringLiteral("/mnt/bak/Data.mdb"));
     EXPECT_EQ(backupTargetFor(QStringLiteral("/mnt/bak")), QStringLiteral("/mnt/bakData.mdb"));
     EXPECT_EQ(keptCopyFor(QStringLiteral("/p/Data/Data.mdb")), QStringLiteral("/p/Data/Data.mdb.bak"));
-}
-
-class RestorableTest : public ::testing::Test {
-protected:
-    QString at(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
-};
-
-TEST_F(RestorableTest, OnlyKorimoDatabasesPass)
-{
-    makeDatabase(at(QStringLiteral("good.mdb")), {QStringLiteral("a")});
-    writeAll(at(QStringLiteral("text.mdb")), "this is not a database\n");
-    writeAll(at(QStringLiteral("empty.mdb")), QByteArray());
-    {
-        // A database of the right password without our tables.
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(at(QStringLiteral("other.mdb"))).constData(), &db);
-        sqlite3_exec(db, "PRAGMA key = 'tundrave'; CREATE TABLE Other (x INTEGER);", nullptr,
-                     nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    {
-        // Our tables under another password.
-        createDatabaseFile(at(QStringLiteral("foreign.mdb")), QStringLiteral("another"));
-    }
-    // A Korimo database cut short, as a copy broken off part-way would be.
-    makeDatabase(at(QStringLiteral("big.mdb")), QStringList(400, QString(200, QLatin1Char('x'))));
-    writeAll(at(QStringLiteral("cut.mdb")), readAll(at(QStringLiteral("big.mdb"))).left(3 * 1024));
-
-    const struct {
-        const char* name;
-        bool restorable;
-    } cases[] = {
-        {"good.mdb", true},  {"big.mdb", true},      {"text.mdb", false}, {"empty.mdb", false},
-        {"other.mdb", false}, {"foreign.mdb", false}, {"cut.mdb", false},  {"missing.mdb", false},
-    };
-    for (const auto& c : cases) {
-        QString why;
-        EXPECT_EQ(isRestorableDatabase(at(QLatin1String(c.name)), &why), c.restorable) << c.name;
-        EXPECT_EQ(why.isEmpty(), c.restorable) << c.name << ": " << why.toStdString();
-        // The check leaves no engine files of its own behind.
-        EXPECT_FALSE(QFile::exists(at(QLatin1String(c.name)) + QStringLiteral("-wal"))) << c.name;
-        EXPECT_FALSE(QFile::exists(at(QLatin1String(c.name)) + QStringLiteral("-shm"))) << c.name;
-    }
 }
 
 class RestoreTest : public ::testing::Test {
@@ -155,6 +113,75 @@ TEST_F(RestoreTest, CopyFailingPartWayChangesNothing)
     expectUntouched();
 }
 
+// The chosen file is read by the restore helper, in a process of its own: a file that crashes
+// the database engine, or anything a Korimo database does not hold, refuses the restore and
+// leaves the program and its working file as they were.
+TEST_F(RestoreTest, OnlyKorimoDataIsRestored)
+{
+    const auto engine = [&](const char* name, const char* sql) {
+        const QString path = folder.path(QLatin1String(name));
+        makeDatabase(path, {QStringLiteral("chosen")});
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << name;
+        sqlite3_close(db);
+        return path;
+    };
+    makeDatabase(folder.path(QStringLiteral("big.mdb")), QStringList(400, QString(200, QLatin1Char('x'))));
+    writeAll(folder.path(QStringLiteral("cut.mdb")), readAll(folder.path(QStringLiteral("big.mdb"))).left(3 * 1024));
+    writeAll(folder.path(QStringLiteral("text.mdb")), "this is not a database\n");
+    createDatabaseFile(folder.path(QStringLiteral("foreign.mdb")), QStringLiteral("another"));
+    const QString cases[] = {
+        // Crashes the database engine as soon as the schema is read.
+        engine("crash.mdb", "PRAGMA key = 'tundrave'; PRAGMA writable_schema = ON; INSERT INTO sqlite_master "
+                            "VALUES ('table', 't1', 't1', 0, 'CREATE TABLE t1 AS SELECT 1');"),
+        engine("trigger.mdb", "PRAGMA key = 'tundrave'; CREATE TRIGGER wipe AFTER UPDATE ON Heat BEGIN "
+                              "DELETE FROM Heat; DELETE FROM Comment; END;"),
+        engine("columns.mdb", "PRAGMA key = 'tundrave'; ALTER TABLE Comment ADD COLUMN x;"),
+        engine("virtual.mdb", "PRAGMA key = 'tundrave'; DROP TABLE Comment; "
+                              "CREATE VIRTUAL TABLE Comment USING fts4(编号, 起始日期, 天数, 说明);"),
+        folder.path(QStringLiteral("cut.mdb")),
+        folder.path(QStringLiteral("text.mdb")),
+        folder.path(QStringLiteral("foreign.mdb")),
+    };
+    for (const QString& source : cases) {
+        QString why;
+        EXPECT_FALSE(restoreDatabase(folder, source, &why)) << source.toStdString();
+        EXPECT_FALSE(why.isEmpty()) << source.toStdString();
+        expectUntouched();
+    }
+    // A big one of the program's own goes through, every row of it.
+    QString why;
+    EXPECT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("big.mdb")), &why)) << why.toStdString();
+    EXPECT_EQ(notesIn(folder.dataFile()).size(), 400);
+    EXPECT_TRUE(isKorimoDatabase(folder.dataFile()));
+}
+
+// Whatever becomes of the restore helper, the program goes on and no file is left behind.
+TEST_F(RestoreTest, AHelperThatCrashesHangsOrFailsChangesNothing)
+{
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"crash", "#!/bin/sh\nprintf x > \"$2\"\nkill -SEGV $$\n"},
+        {"hang", "#!/bin/sh\nprintf x > \"$2\"\nexec sleep 30\n"},
+        {"failure", "#!/bin/sh\necho 'not a Korimo database' >&2\nexit 1\n"},
+    };
+    for (const auto& c : cases) {
+        const QString helper = folder.path(QStringLiteral("helper.sh"));
+        QFile::remove(helper);
+        writeAll(helper, c.script);
+        QFile(helper).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setRestoreHelper(helper, 500);
+        QString why;
+        EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why)) << c.what;
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+        expectUntouched();
+    }
+    useTheRestoreHelper();
+}
+
 // A second copy of the program still running on the replaced file would post into it (its
 // edits lost with the old file), or play its log into the new one and damage it.
 TEST_F(RestoreTest, AnotherRunningCopyOfTheProgramBlocksTheRestore)
@@ -208,6 +235,26 @@ TEST(Backup, ACopyThatFailsPartWayLeavesNothingAndTheProgramGoesOn)
     EXPECT_TRUE(namesIn(folder.path(QStringLiteral("bak"))).isEmpty());
     EXPECT_NO_THROW(folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('after')")));
     EXPECT_EQ(notesIn(folder.dataFile()).size(), 303);
+}
+
+// A data folder shared with others stays readable by them through a backup and a restore.
+TEST(FileModes, ABackupTakesTheWorkingFilesModeAndARestoreKeepsIt)
+{
+    for (const mode_t mode : {0600u, 0640u, 0664u}) {
+        ProgramFolder folder;
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.dataFile()).constData(), mode), 0);
+        QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
+        const QString copy = folder.path(QStringLiteral("bak/Data.mdb"));
+        ASSERT_TRUE(backupDatabase(folder, copy));
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0600), 0);
+        ASSERT_TRUE(restoreDatabase(folder, copy));
+        ASSERT_EQ(::stat(QFile::encodeName(folder.dataFile()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    }
 }
 
 TEST(Backup, WhileTheDemonstrationDataIsShownItCopiesTheWorkingFile)
