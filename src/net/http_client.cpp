@@ -115,6 +115,16 @@ void HttpClient::setTimeouts(int connectMs, int idleReadMs)
     idle_timeout_ms_ = idleReadMs;
 }
 
+void HttpClient::setAnswerTimeLimit(int ms)
+{
+    answer_time_limit_ms_ = ms;
+}
+
+void HttpClient::setBodyLimit(std::int64_t bytes)
+{
+    body_limit_ = bytes;
+}
+
 int HttpClient::lastStatus() const
 {
     return last_status_;
@@ -259,6 +269,17 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
         ~Closer() { client->closeSocket(); }
     } closer{this};
     const int fd = connectTo(url);
+    // Each wait takes the shorter of the limit on one read and the time left for the answer.
+    const auto answerDeadline = Clock::now() + std::chrono::milliseconds(answer_time_limit_ms_);
+    const auto waitLimit = [&]() -> int {
+        if (answer_time_limit_ms_ <= 0)
+            return idle_timeout_ms_;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answerDeadline - Clock::now()).count();
+        if (left <= 0)
+            throw HttpError("No complete answer from " + url.hostHeader() + " in time");
+        return idle_timeout_ms_ > 0 ? static_cast<int>(std::min<std::int64_t>(left, idle_timeout_ms_))
+                                    : static_cast<int>(left);
+    };
 
     const std::string request = requestBytes(url);
     std::size_t sent = 0;
@@ -274,7 +295,7 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
             checkAborted();
             throw HttpError(systemError("Cannot send the request", errno));
         }
-        if (!waitFor(fd, POLLOUT, idle_timeout_ms_))
+        if (!waitFor(fd, POLLOUT, waitLimit()))
             throw HttpError("Sending the request timed out");
     }
 
@@ -303,15 +324,26 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
     };
     // Every body is read with its events, also those of redirects and errors, so that the
     // progress display follows everything the connection carries; only a success keeps its bytes.
+    const auto tooLarge = [&] {
+        return HttpError("The answer from " + url.hostHeader() + " is larger than "
+                         + std::to_string(body_limit_) + " bytes");
+    };
     parser.onBodyBegin = [&](std::int64_t announced) {
         received = 0;
+        if (outcome == Outcome::Success && body_limit_ > 0 && announced > body_limit_)
+            throw tooLarge();
         if (onWorkBegin)
             onWorkBegin(announced);
         checkAborted();
     };
+    std::int64_t kept = 0;
     parser.onBodyData = [&](const char* data, std::size_t size) {
-        if (outcome == Outcome::Success)
+        if (outcome == Outcome::Success) {
+            kept += static_cast<std::int64_t>(size);
+            if (body_limit_ > 0 && kept > body_limit_)
+                throw tooLarge();
             sink(data, size);
+        }
         received += static_cast<std::int64_t>(size);
         if (onWork)
             onWork(received);
@@ -325,7 +357,7 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
 
     char buffer[kBlockSize];
     while (!parser.complete()) {
-        if (!waitFor(fd, POLLIN, idle_timeout_ms_)) {
+        if (!waitFor(fd, POLLIN, waitLimit())) {
             checkAborted();
             throw HttpError("No answer from " + url.hostHeader() + " in time");
         }

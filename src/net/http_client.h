@@ -38,6 +38,12 @@ public:
     void setReferer(const QByteArray& referer); // "Referer" of the next request(s); empty: no header
     QByteArray referer() const;
     void setTimeouts(int connectMs, int idleReadMs); // defaults 10000 and 30000; <= 0: no limit
+    // Time for a whole answer, from the connection made to its last byte, however slowly the
+    // bytes come; <= 0 (the default): only the limit on each read applies.
+    void setAnswerTimeLimit(int ms);
+    // Most body bytes a successful answer may bring; a larger one, announced or arriving, fails
+    // the request before more is read. <= 0 (the default): no limit.
+    void setBodyLimit(std::int64_t bytes);
 
     // Progress events, raised on the thread running get(): work-begin(announced bytes; 0 when the
     // body runs until close; for chunked bodies each chunk's size), work(bytes of this body/chunk
@@ -82,6 +88,8 @@ private:
     std::string referer_;
     int connect_timeout_ms_ = 10000;
     int idle_timeout_ms_ = 30000;
+    int answer_time_limit_ms_ = 0;
+    std::int64_t body_limit_ = 0;
     int last_status_ = 0;
     std::vector<Cookie> cookies_;
 

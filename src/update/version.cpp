@@ -88,7 +88,18 @@ QString downloadUrlTemplateFor(const QString& updateHost)
 
 QString expandVersionMarker(const QString& urlTemplate, const QString& version)
 {
-    return QString(urlTemplate).replace(kVersionMarker, version, Qt::CaseSensitive);
+    // A blank or a control character would end or break the request line: those are
+    // percent-encoded. Every other character goes in as it is, so the service sees the version's
+    // own bytes.
+    QString encoded;
+    for (const QChar c : version) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u == 0x7f)
+            encoded += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+        else
+            encoded += c;
+    }
+    return QString(urlTemplate).replace(kVersionMarker, encoded, Qt::CaseSensitive);
 }
 
 QString FormatByteSize(std::int64_t bytes)

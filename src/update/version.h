@@ -25,7 +25,8 @@ bool isNewerVersion(const QByteArray& candidate, const QByteArray& current);
 // The URLs of the update service for an UpdateHost ("host" or "host/path").
 QString versionUrlFor(const QString& updateHost);
 QString downloadUrlTemplateFor(const QString& updateHost);
-// The download URL template with every "<VERSION>" (exact letter case) replaced by version.
+// The download URL template with every "<VERSION>" (exact letter case) replaced by version, whose
+// blanks and control characters are percent-encoded so that the URL stays one request line.
 QString expandVersionMarker(const QString& urlTemplate, const QString& version);
 
 // A byte count for the download label: "1023B", "1.50KB", "4.77MB", "1.00GB". Two decimals, halves

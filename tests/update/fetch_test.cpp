@@ -2,11 +2,16 @@
 #include "data/error.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
+#include "net/http_client.h"
 #include "update/fetch.h"
 #include "update/version.h"
 #include "update/vexor_update.h"
 
 #include <QVariant>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,63 @@ TEST(FetchText, NoServerGivesZero)
     const QByteArray url = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort())
         + "/Update.asp?Command=Version";
     EXPECT_EQ(FetchText(url), QByteArray("0"));
+}
+
+// A version text is a few bytes: a server that sends more must not make the program read it all.
+TEST(FetchText, AnAnswerOverTheLimitGivesZero)
+{
+    const struct {
+        const char* what;
+        QByteArray head;
+        int bodyBytes;
+    } cases[] = {
+        {"announced", "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n", 1 << 20},
+        {"until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 1 << 20},
+        {"just over", "HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n", 65537},
+    };
+    for (const auto& c : cases) {
+        TestHttpServer server([&](const TestHttpServer::Request&, TestHttpServer::Connection& connection) {
+            connection.send(c.head + QByteArray(c.bodyBytes, '9'));
+        });
+        EXPECT_EQ(FetchText(server.url("/Update.asp?Command=Version")), QByteArray("0")) << c.what;
+    }
+    TestHttpServer exact([](const TestHttpServer::Request&, TestHttpServer::Connection& connection) {
+        connection.send(TestHttpServer::answer(200, QByteArray(65536, '9')));
+    });
+    EXPECT_EQ(FetchText(exact.url("/Update.asp?Command=Version")).size(), 65536) << "the limit itself is allowed";
+}
+
+// However slowly the bytes come, the whole answer has one time limit.
+TEST(FetchText, ASlowAnswerGivesZeroWhenItsTimeIsUp)
+{
+    std::atomic<int> sent{0};
+    TestHttpServer server([&](const TestHttpServer::Request&, TestHttpServer::Connection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n");
+        // One byte every 100 ms: each read is quick, the whole answer would take 5 s.
+        for (int i = 0; i < 50 && connection.send("9"); ++i) {
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    FetchLimits limits;
+    limits.answerMs = 1000;
+    EXPECT_EQ(FetchText(server.url("/Update.asp?Command=Version"), limits), QByteArray("0"));
+    EXPECT_LT(sent.load(), 20) << "the query ended long before the last byte";
+}
+
+TEST(HttpClient, ABodyAnnouncedOverTheLimitIsNotRead)
+{
+    std::atomic<std::int64_t> trickled{0};
+    TestHttpServer server([&](const TestHttpServer::Request&, TestHttpServer::Connection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n");
+        trickled = connection.trickle();
+    });
+    net::HttpClient client;
+    client.setBodyLimit(64 * 1024);
+    std::int64_t read = 0;
+    client.onWork = [&](std::int64_t received) { read = received; };
+    EXPECT_THROW(client.get(server.url("/big")), net::HttpError);
+    EXPECT_EQ(read, 0);
 }
 
 TEST(TVexorUpdate, StartsEmptyWithUnknownNewestVersion)

@@ -248,6 +248,21 @@ TEST_F(UpdateWindowTest, SuccessfulDownloadStartsTheUpdaterAndEndsTheProgram)
     EXPECT_EQ(server.requests().back().path, QByteArray("/Update.asp?Command=Download&Version=2.0"));
 }
 
+// "Ver=2.0 b" in Version.ini: the blank is encoded, so the request can be sent at all.
+TEST_F(UpdateWindowTest, AVersionWithABlankStillDownloads)
+{
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        c.send(TestHttpServer::answer(200, r.path.contains("Command=Version") ? "2.1" : "#!/bin/sh\n"));
+    });
+    FakeConnectivity connectivity(true);
+    Seen seen;
+    inspectThen(seen, [&](TFrm_Update* window) { clickButton1(window); });
+    runUpdateCommand(nullptr, settings(server, QStringLiteral("2.0 b")), endProgram_);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(processes_.starts.size(), 1u);
+    EXPECT_EQ(server.requests().back().path, QByteArray("/Update.asp?Command=Download&Version=2.0%20b"));
+}
+
 TEST_F(UpdateWindowTest, FailedDownloadLeavesTheWindowAsItWas)
 {
     TestHttpServer server([&](const Request& r, Connection& c) {

@@ -107,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"http://h/u?Version=<Version>", "2.0", "http://h/u?Version=<Version>"},
         MarkerCase{"http://h/<VERSION>/u?v=<VERSION>", "2.0", "http://h/2.0/u?v=2.0"},
         MarkerCase{"http://h/u", "2.0", "http://h/u"},
-        MarkerCase{"http://h/u?v=<VERSION>", "", "http://h/u?v="}));
+        MarkerCase{"http://h/u?v=<VERSION>", "", "http://h/u?v="},
+        // A blank or a tab in the version would break the request line; other characters,
+        // Chinese ones included, go in unchanged.
+        MarkerCase{"http://h/u?v=<VERSION>", "2.0 b", "http://h/u?v=2.0%20b"},
+        MarkerCase{"http://h/u?v=<VERSION>", "2.0\tb%", "http://h/u?v=2.0%09b%"},
+        MarkerCase{"http://h/u?v=<VERSION>", "版本2.0", "http://h/u?v=版本2.0"}));
 
 struct SizeCase {
     std::int64_t bytes;
