@@ -2,6 +2,7 @@
 
 #include "net/http_client.h"
 #include "platform/dialogs.h"
+#include "platform/disk_space.h"
 #include "platform/process.h"
 #include "update/version.h"
 
@@ -41,13 +42,17 @@ TDownloadThread::TDownloadThread(TfmDownload* window, const QByteArray& url,
 {
     http_->onWorkBegin = [this](std::int64_t announced) {
         TotalBytes = announced;
+        if (!roomFor(announced, 0)) {
+            http_->disconnect();
+            return;
+        }
         handOver([this] {
             window_->LabelState->setText(QStringLiteral("正在下载升级程序.."));
             window_->showProgressRange(TotalBytes);
         });
     };
     http_->onWork = [this](std::int64_t received) {
-        if (isInterruptionRequested()) {
+        if (isInterruptionRequested() || !roomFor(TotalBytes, received)) {
             http_->disconnect();
             return;
         }
@@ -90,6 +95,23 @@ template <typename F> void TDownloadThread::handOver(F&& step)
             }
         },
         Qt::BlockingQueuedConnection);
+}
+
+bool TDownloadThread::roomFor(std::int64_t announced, std::int64_t received) const
+{
+    const std::int64_t free = platform::freeBytesAt(program_folder_);
+    if (free < 0)
+        return true; // nothing to go by
+    const std::int64_t toCome = announced > received ? announced - received : 0;
+    return free - toCome >= kSpareBytes;
+}
+
+void TDownloadThread::discardUpdaterFile()
+{
+    if (!platform::isFileInUse(UpdaterFile) && QFile::remove(UpdaterFile))
+        return;
+    // Still in use: it goes at a later start, once nothing uses it any more.
+    handOver([this] { platform::processes().scheduleDeletion(UpdaterFile); });
 }
 
 bool TDownloadThread::attempt(int fd)
@@ -149,7 +171,11 @@ void TDownloadThread::run()
     // A failed close may mean bytes that never reached the disk: that is no download to run.
     if (::close(fd) != 0)
         Downloaded = false;
-    handOver([this] { platform::processes().scheduleDeletion(UpdaterFile); });
+    if (Downloaded)
+        // The updater runs from the file: it goes at a later start of the program.
+        handOver([this] { platform::processes().scheduleDeletion(UpdaterFile); });
+    else
+        discardUpdaterFile();
     handOver([this] { window_->FinishDownload(); });
 }
 

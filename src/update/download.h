@@ -38,6 +38,10 @@ public:
     // Makes a transfer that waits for bytes give up now instead of at its next progress event.
     void abortTransfer();
 
+    // Free space a download always leaves on the program folder's disk: a full disk would make
+    // the working database fail to store the user's next edit.
+    static constexpr std::int64_t kSpareBytes = 64LL * 1024 * 1024;
+
     // Fields the window reads in FinishDownload, while the worker waits for it.
     const QByteArray URL;
     QString UpdaterFile;
@@ -51,6 +55,10 @@ protected:
 private:
     template <typename F> void handOver(F&& step);
     bool attempt(int fd);
+    // False when the bytes still to come would leave less than kSpareBytes free.
+    bool roomFor(std::int64_t announced, std::int64_t received) const;
+    // A download that did not succeed leaves no file behind, unless a process still uses it.
+    void discardUpdaterFile();
 
     TfmDownload* window_;
     QString program_folder_;

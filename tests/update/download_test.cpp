@@ -3,6 +3,7 @@
 #include "modal_driver.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
+#include "platform/disk_space.h"
 #include "update/download.h"
 #include "update/version.h"
 #include "update/vexor_update.h"
@@ -54,8 +55,12 @@ QStringList pidArgument()
 
 class DownloadTest : public ::testing::Test {
 protected:
+    // Whatever the test machine's disk holds, the downloads here have room unless a test says
+    // otherwise.
+    void TearDown() override { platform::setFreeSpaceProbe({}); }
     void SetUp() override
     {
+        platform::setFreeSpaceProbe([](const QString&) { return std::int64_t{100} << 30; });
         QApplication::setQuitOnLastWindowClosed(false);
         ASSERT_TRUE(folder_.isValid());
         updater_ = folder_.path() + QStringLiteral("/Update.EXE");
@@ -197,7 +202,9 @@ TEST_F(DownloadTest, NoToTheRetryQuestionGivesUp)
 
     EXPECT_EQ(dialogs_.texts(), QStringList{QStringLiteral("下载失败，是否重试")});
     EXPECT_TRUE(processes_.starts.empty());
-    EXPECT_EQ(processes_.deletions, QStringList{updater_});
+    // Nothing uses the partial file: it is gone at once, not at the next start.
+    EXPECT_FALSE(QFile::exists(updater_));
+    EXPECT_TRUE(processes_.deletions.isEmpty());
     EXPECT_EQ(downloads(server).size(), 1u);
 }
 
@@ -231,7 +238,52 @@ TEST_F(DownloadTest, CancelDuringTheBodyEndsAtOnceAndStartsNothing)
     EXPECT_TRUE(korimo::testing::serveUntil([&] { return clientGone.load(); }));
     EXPECT_TRUE(dialogs_.shown().empty()); // no retry question after a cancel
     EXPECT_TRUE(processes_.starts.empty());
-    EXPECT_EQ(processes_.deletions, QStringList{updater_});
+    EXPECT_FALSE(QFile::exists(updater_));
+    EXPECT_TRUE(processes_.deletions.isEmpty());
+}
+
+// A download never fills the program folder's disk: the working database lives there and must
+// keep room for the user's next edit.
+TEST_F(DownloadTest, ADownloadThatWouldFillTheDiskStopsWithTheFailureQuestion)
+{
+    const struct {
+        const char* what;
+        QByteArray head;  // the answer's head; the body follows
+        int bodyBytes;
+        std::int64_t spare; // free bytes beyond the 64 MiB kept, before any byte is written
+    } cases[] = {
+        // 50 MiB announced with 36 MiB to spare: refused before the first byte is written.
+        {"announced", "HTTP/1.1 200 OK\r\nContent-Length: 52428800\r\n\r\n", 52428800, -28 << 20},
+        // No length: the disk fills as bytes arrive, until 64 MiB are left.
+        {"arriving", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 32 << 20, 200 << 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<std::int64_t> sent{0};
+        TestHttpServer server([&](const Request& r, Connection& connection) {
+            if (isVersionQuery(r)) {
+                connection.send(TestHttpServer::answer(200, "2.1"));
+                return;
+            }
+            connection.send(c.head);
+            const QByteArray block(16 * 1024, 'x');
+            for (int at = 0; at < c.bodyBytes && connection.send(block); at += block.size())
+                sent += block.size();
+        });
+        const QString updater = updater_;
+        platform::setFreeSpaceProbe([&](const QString&) {
+            return TDownloadThread::kSpareBytes + c.spare - QFileInfo(updater).size();
+        });
+        TVexorUpdate checker;
+        prepare(checker, server);
+        dialogs_.clear();
+        dialogs_.answer(false); // no retry
+        EXPECT_FALSE(checker.DownloadUpdate());
+        EXPECT_EQ(dialogs_.texts(), QStringList{QStringLiteral("下载失败，是否重试")});
+        EXPECT_TRUE(processes_.starts.empty());
+        EXPECT_FALSE(QFile::exists(updater_));
+        EXPECT_LT(sent.load(), c.bodyBytes) << "the download stopped before the end";
+    }
 }
 
 // The label and the bar follow the bytes received against the bytes announced; a body without a
