@@ -80,7 +80,18 @@ void writeAll(int fd, const char* data, std::size_t size)
     }
 }
 
+Connector& installedConnector()
+{
+    static Connector connector;
+    return connector;
+}
+
 } // namespace
+
+void setConnector(Connector connector)
+{
+    installedConnector() = std::move(connector);
+}
 
 HttpClient::HttpClient() = default;
 
@@ -206,6 +217,12 @@ std::string HttpClient::requestBytes(const Url& url) const
 
 int HttpClient::connectTo(const Url& url)
 {
+    if (const Connector& connector = installedConnector()) {
+        const int fd = connector(url);
+        std::lock_guard lock(socket_mutex_);
+        socket_ = fd;
+        return fd;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -404,7 +421,10 @@ void HttpClient::storeCookies(const Url& url, const ResponseParser& parser)
         Cookie cookie;
         cookie.name = std::string(trimmed(pair.substr(0, equals)));
         cookie.value = std::string(trimmed(pair.substr(equals + 1)));
-        if (cookie.name.empty())
+        // A control character would be sent back inside the next request's header lines.
+        const auto control = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; };
+        if (cookie.name.empty() || std::any_of(cookie.name.begin(), cookie.name.end(), control)
+            || std::any_of(cookie.value.begin(), cookie.value.end(), control))
             continue;
         cookie.domain = host;
         bool remove = false;

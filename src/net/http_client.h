@@ -17,6 +17,13 @@ namespace korimo::net {
 class ResponseParser;
 struct Url;
 
+// Opens the connection for one request: a connected, non-blocking socket, or throws HttpError.
+using Connector = std::function<int(const Url& url)>;
+// Every client opens its connections through this one when it is set; the default resolves the
+// host and connects within the client's time limit. For the fuzzer, which answers as a server
+// would without any network.
+void setConnector(Connector connector);
+
 // A small HTTP/1.1 client for the update service: plain http:// URLs, GET only, one connection per
 // request. The request bytes are fixed (header order included) because the service is matched
 // against them; progress is reported per body so that a download window can follow every answer,

@@ -153,6 +153,25 @@ TEST(HttpClientRequest, SendsCookiesSetByEarlierAnswersForTheClientsLife)
     EXPECT_EQ(other.requests()[0].find("Cookie:"), std::string::npos);
 }
 
+// A control character in a cookie would end up in the next request's header lines.
+TEST(HttpClientRequest, ACookieWithAControlCharacterIsNotKept)
+{
+    TestServer server([](ServerConnection& s) {
+        if (s.index() == 0)
+            s.send(std::string("HTTP/1.1 302 Found\r\nSet-Cookie: bad=1\x01x\r\nSet-Cookie: ba\x7f=2\r\n"
+                               "Set-Cookie: nul=a") + '\0' + "b\r\nSet-Cookie: tab=a\tb\r\n"
+                   "Location: /next\r\nContent-Length: 0\r\n\r\n");
+        else
+            s.send(TestServer::answer(200, "OK", "ok"));
+    });
+    HttpClient client;
+    client.setFollowRedirects(true);
+    EXPECT_EQ(client.get(server.url("/first")), "ok");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].ends_with(std::string(kUserAgent) + "Cookie: tab=a\tb\r\n\r\n")) << requests[1];
+}
+
 TEST(HttpClientRequest, RefusesUnsafeOrUnsupportedInputWithoutSending)
 {
     TestServer server([](ServerConnection& s) { s.send(TestServer::answer(200, "OK", "x")); });
