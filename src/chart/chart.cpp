@@ -442,17 +442,22 @@ void Chart::paint(QPainter& painter, const QRect& target) const
         painter.restore();
     }
 
-    // The day markers: squares inside the plot area, their label boxes right above them.
+    // The day markers: squares inside the plot area, their label boxes right above them. A square
+    // stands on whole pixels and its outline is filled, not stroked: a stroke straddles its line,
+    // and the box painted after it would cover the outline's top (on the screen, its whole top row).
+    const auto squareOf = [&](const ChartSeries& s, const ChartPoint& p) {
+        const QPointF at = pixelOf(s, p);
+        const int side = 2 * st::kPointHalfSize + 1;
+        return QRect(qRound(at.x()) - st::kPointHalfSize, qRound(at.y()) - st::kPointHalfSize, side, side);
+    };
     {
         const ChartSeries& s = *points_;
         painter.save();
         painter.setClipRect(plotArea, Qt::IntersectClip);
-        painter.setPen(QPen(Qt::black, 1));
-        const int side = 2 * st::kPointHalfSize;
         for (const ChartPoint& p : s.points_) {
-            const QPointF at = pixelOf(s, p);
-            painter.setBrush(p.color);
-            painter.drawRect(QRectF(at.x() - st::kPointHalfSize, at.y() - st::kPointHalfSize, side, side));
+            const QRect square = squareOf(s, p);
+            painter.fillRect(square, Qt::black);
+            painter.fillRect(square.adjusted(1, 1, -1, -1), p.color);
         }
         painter.restore();
 
@@ -460,13 +465,13 @@ void Chart::paint(QPainter& painter, const QRect& target) const
         const QFontMetrics markMetrics(st::pointMarkFont());
         const QRectF visibleArea = plotArea.adjusted(-1, -1, 1, 1);
         for (const ChartPoint& p : s.points_) {
-            const QPointF at = pixelOf(s, p);
             // A marker scrolled or zoomed out of the plot area takes its label with it.
-            if (p.label.isEmpty() || !visibleArea.contains(at))
+            if (p.label.isEmpty() || !visibleArea.contains(pixelOf(s, p)))
                 continue;
+            const QRectF square = squareOf(s, p);
             const double boxWidth = markMetrics.horizontalAdvance(p.label) + 2 * kGap;
             const double boxHeight = markMetrics.height();
-            const QRectF box(at.x() - boxWidth / 2, at.y() - st::kPointHalfSize - boxHeight, boxWidth, boxHeight);
+            const QRectF box(square.center().x() - boxWidth / 2, square.top() - boxHeight, boxWidth, boxHeight);
             painter.fillRect(box, st::markerBox());
             painter.setPen(st::yellow());
             painter.drawText(box, Qt::AlignCenter, p.label);

@@ -278,6 +278,65 @@ TEST(ChartPicture, AMarkerSquareSitsWhereItsYMaps)
     EXPECT_TRUE(yellow);
 }
 
+// True when a black-outlined white square of 9 pixels a side (a marker, half-size 4, at `scale`
+// times the chart's pixels) has its centre within a pixel or so of `centre`: every pixel of its
+// four sides black, every pixel inside white.
+bool outlinedSquareAround(const QImage& image, QPointF centre, int scale)
+{
+    const int side = 9 * scale;
+    const int x0 = static_cast<int>(std::lround(centre.x())) - side / 2;
+    const int y0 = static_cast<int>(std::lround(centre.y())) - side / 2;
+    for (int top = y0 - scale - 1; top <= y0 + scale + 1; ++top)
+        for (int left = x0 - scale - 1; left <= x0 + scale + 1; ++left) {
+            bool fits = true;
+            for (int y = top; y < top + side && fits; ++y)
+                for (int x = left; x < left + side && fits; ++x) {
+                    const bool onSide = y < top + scale || y >= top + side - scale || x < left + scale
+                        || x >= left + side - scale;
+                    fits = image.valid(x, y) && image.pixelColor(x, y) == QColor(onSide ? Qt::black : Qt::white);
+                }
+            if (fits)
+                return true;
+        }
+    return false;
+}
+
+TEST(ChartPicture, AMarkerSquareKeepsItsFourBlackSidesUnderItsLabel)
+{
+    struct Case {
+        double low, high; // the left axis
+        double y;         // the row of markers
+        int scale;        // 1: the screen and the picture file; more: a printed page
+    };
+    using korimo::IntercourseMarkerY;
+    using korimo::MenstruationMarkerY;
+    const Case cases[] = {
+        {36.2, 37.2, MenstruationMarkerY(36.2), 1}, {36.2, 37.2, IntercourseMarkerY(36.2), 1},
+        {36.2, 37.5, MenstruationMarkerY(36.2), 1}, {35.8, 37.0, IntercourseMarkerY(35.8), 1},
+        {97.2, 97.8, MenstruationMarkerY(97.2), 1}, {36.1, 36.9, IntercourseMarkerY(36.1), 1},
+        {36.2, 37.2, MenstruationMarkerY(36.2), 3},
+    };
+    for (const Case& c : cases) {
+        Chart chart;
+        drawCycle(chart);
+        chart.leftAxis().setMinMax(c.low, c.high);
+        // A marker on every day, so that the squares fall on many fractions of a pixel.
+        for (int day = 1; day <= 28; ++day)
+            chart.pointSeries().add(day, c.y, QStringLiteral("▲"));
+        QImage image(chart.size() * c.scale, QImage::Format_RGB32);
+        QPainter painter(&image);
+        chart.paint(painter, image.rect());
+        painter.end();
+        for (int i = 0; i < chart.pointSeries().count(); ++i) {
+            const korimo::ChartPoint& p = chart.pointSeries().point(i);
+            const QPointF at = chart.mapToPixel(p.x, p.y, AxisPosition::Top) * c.scale;
+            EXPECT_TRUE(outlinedSquareAround(image, at, c.scale))
+                << c.low << ".." << c.high << " x" << c.scale << " day " << p.x << " "
+                << p.label.toStdString();
+        }
+    }
+}
+
 TEST(ChartPicture, ShowsTheFixedAppearance)
 {
     Chart chart;
