@@ -24,26 +24,28 @@ namespace st = chart::style;
 ChartAxis::ChartAxis(Chart* owner, AxisPosition position, double minimum, double maximum,
                      double increment, bool visible)
     : owner_(owner), position_(position), minimum_(minimum), maximum_(maximum),
-      increment_(increment), visible_(visible)
+      increment_(increment), visible_(visible), unzoomed_minimum_(minimum), unzoomed_maximum_(maximum)
 {
 }
 
+// What the program sets is also what undoing a zoom comes back to. (Out of a zoom the saved range
+// does not matter: the next zoom saves the range it starts from.)
 void ChartAxis::setMinMax(double minimum, double maximum)
 {
-    minimum_ = minimum;
-    maximum_ = maximum;
+    minimum_ = unzoomed_minimum_ = minimum;
+    maximum_ = unzoomed_maximum_ = maximum;
     owner_->changed();
 }
 
 void ChartAxis::setMinimum(double minimum)
 {
-    minimum_ = minimum;
+    minimum_ = unzoomed_minimum_ = minimum;
     owner_->changed();
 }
 
 void ChartAxis::setMaximum(double maximum)
 {
-    maximum_ = maximum;
+    maximum_ = unzoomed_maximum_ = maximum;
     owner_->changed();
 }
 
@@ -517,15 +519,17 @@ void Chart::zoomToRect(const QRect& pixels)
     const double x1 = area.x() + area.width();
     const double y0 = area.y() + area.height();
     const double y1 = area.y();
-    SavedRange next[4];
+    Range next[4];
     for (AxisPosition p : {AxisPosition::Left, AxisPosition::Bottom, AxisPosition::Top, AxisPosition::Right}) {
         const bool horizontal = axis(p).isHorizontal();
         next[static_cast<int>(p)] = {valueAt(p, horizontal ? x0 : y0), valueAt(p, horizontal ? x1 : y1)};
     }
     for (AxisPosition p : {AxisPosition::Left, AxisPosition::Bottom, AxisPosition::Top, AxisPosition::Right}) {
         ChartAxis& a = axis(p);
-        if (!zoomed_)
-            before_zoom_[static_cast<int>(p)] = {a.minimum(), a.maximum()};
+        if (!zoomed_) {
+            a.unzoomed_minimum_ = a.minimum_;
+            a.unzoomed_maximum_ = a.maximum_;
+        }
         a.minimum_ = next[static_cast<int>(p)].minimum;
         a.maximum_ = next[static_cast<int>(p)].maximum;
     }
@@ -539,8 +543,8 @@ void Chart::undoZoom()
         return;
     for (AxisPosition p : {AxisPosition::Left, AxisPosition::Bottom, AxisPosition::Top, AxisPosition::Right}) {
         ChartAxis& a = axis(p);
-        a.minimum_ = before_zoom_[static_cast<int>(p)].minimum;
-        a.maximum_ = before_zoom_[static_cast<int>(p)].maximum;
+        a.minimum_ = a.unzoomed_minimum_;
+        a.maximum_ = a.unzoomed_maximum_;
     }
     zoomed_ = false;
     changed();

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -487,6 +488,12 @@ struct Ranges {
     bool operator==(const Ranges&) const = default;
 };
 
+void PrintTo(const Ranges& r, std::ostream* os)
+{
+    *os << "left " << r.leftMin << ".." << r.leftMax << ", bottom " << r.bottomMin << ".." << r.bottomMax
+        << ", top " << r.topMin << ".." << r.topMax;
+}
+
 Ranges rangesOf(const Chart& chart)
 {
     return {chart.leftAxis().minimum(),   chart.leftAxis().maximum(), chart.bottomAxis().minimum(),
@@ -599,6 +606,44 @@ TEST_F(ChartMouse, TheDrawCommandKeepsTheMinimumAZoomLeft)
     chart.leftAxis().setMinMax(36.2, 37.5);
     EXPECT_EQ(chart.bottomAxis().minimum(), zoomedMinimum);
     EXPECT_EQ(chart.bottomAxis().maximum(), 31);
+}
+
+TEST_F(ChartMouse, UndoingAZoomReturnsToWhatTheProgramSetSince)
+{
+    // The chart starts on days 0 to 29 and 36.2 to 37.2 (drawCycle).
+    struct Case {
+        const char* what;
+        std::function<void(Chart&)> set; // what the program sets while the chart is zoomed
+        Ranges expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](Chart&) {}, {36.2, 37.2, 0, 29, 0, 29}},
+        {"another cycle, as the draw command sets it",
+         [](Chart& c) {
+             c.bottomAxis().setMaximum(4);
+             c.topAxis().setMaximum(4);
+             c.leftAxis().setMinMax(97.2, 97.8);
+         },
+         {97.2, 97.8, 0, 4, 0, 4}},
+        {"minima too",
+         [](Chart& c) {
+             c.bottomAxis().setMinimum(2);
+             c.topAxis().setMinMax(1, 5);
+             c.leftAxis().setMinimum(36.0);
+         },
+         {36.0, 37.2, 2, 29, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        drawCycle(chart);
+        chart.bottomAxis().setMinimum(0);
+        chart.topAxis().setMinimum(0);
+        drag(Qt::LeftButton, inPlot(0.3, 0.2), inPlot(0.8, 0.7));
+        ASSERT_TRUE(chart.isZoomed()) << c.what;
+        c.set(chart);
+        drag(Qt::LeftButton, inPlot(0.7, 0.7), inPlot(0.3, 0.3));
+        EXPECT_FALSE(chart.isZoomed()) << c.what;
+        EXPECT_EQ(rangesOf(chart), c.expected) << c.what;
+    }
 }
 
 } // namespace
