@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/guard.h"
+#include "app/skin.h"
 #include "app/status_strip.h"
 #include "chart/chart.h"
 #include "chart/chart_output.h"
@@ -320,7 +321,7 @@ void TFrm_Main::paintRow(const Query& query, DbGridDrawCell& cell) const
     }
     const int number = query.recNo(); // the painted row's number while the grid paints
     if (number == -1 || number % 2 != 0)
-        cell.background = palette().color(QPalette::Midlight); // the 3-D light shade
+        cell.background = threeDLight();
     else
         cell.background = kEvenRowColour;
 }

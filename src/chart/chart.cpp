@@ -24,26 +24,28 @@ namespace st = chart::style;
 ChartAxis::ChartAxis(Chart* owner, AxisPosition position, double minimum, double maximum,
                      double increment, bool visible)
     : owner_(owner), position_(position), minimum_(minimum), maximum_(maximum),
-      increment_(increment), visible_(visible)
+      increment_(increment), visible_(visible), unzoomed_minimum_(minimum), unzoomed_maximum_(maximum)
 {
 }
 
+// What the program sets is also what undoing a zoom comes back to. (Out of a zoom the saved range
+// does not matter: the next zoom saves the range it starts from.)
 void ChartAxis::setMinMax(double minimum, double maximum)
 {
-    minimum_ = minimum;
-    maximum_ = maximum;
+    minimum_ = unzoomed_minimum_ = minimum;
+    maximum_ = unzoomed_maximum_ = maximum;
     owner_->changed();
 }
 
 void ChartAxis::setMinimum(double minimum)
 {
-    minimum_ = minimum;
+    minimum_ = unzoomed_minimum_ = minimum;
     owner_->changed();
 }
 
 void ChartAxis::setMaximum(double maximum)
 {
-    maximum_ = maximum;
+    maximum_ = unzoomed_maximum_ = maximum;
     owner_->changed();
 }
 
@@ -442,17 +444,22 @@ void Chart::paint(QPainter& painter, const QRect& target) const
         painter.restore();
     }
 
-    // The day markers: squares inside the plot area, their label boxes right above them.
+    // The day markers: squares inside the plot area, their label boxes right above them. A square
+    // stands on whole pixels and its outline is filled, not stroked: a stroke straddles its line,
+    // and the box painted after it would cover the outline's top (on the screen, its whole top row).
+    const auto squareOf = [&](const ChartSeries& s, const ChartPoint& p) {
+        const QPointF at = pixelOf(s, p);
+        const int side = 2 * st::kPointHalfSize + 1;
+        return QRect(qRound(at.x()) - st::kPointHalfSize, qRound(at.y()) - st::kPointHalfSize, side, side);
+    };
     {
         const ChartSeries& s = *points_;
         painter.save();
         painter.setClipRect(plotArea, Qt::IntersectClip);
-        painter.setPen(QPen(Qt::black, 1));
-        const int side = 2 * st::kPointHalfSize;
         for (const ChartPoint& p : s.points_) {
-            const QPointF at = pixelOf(s, p);
-            painter.setBrush(p.color);
-            painter.drawRect(QRectF(at.x() - st::kPointHalfSize, at.y() - st::kPointHalfSize, side, side));
+            const QRect square = squareOf(s, p);
+            painter.fillRect(square, Qt::black);
+            painter.fillRect(square.adjusted(1, 1, -1, -1), p.color);
         }
         painter.restore();
 
@@ -460,13 +467,13 @@ void Chart::paint(QPainter& painter, const QRect& target) const
         const QFontMetrics markMetrics(st::pointMarkFont());
         const QRectF visibleArea = plotArea.adjusted(-1, -1, 1, 1);
         for (const ChartPoint& p : s.points_) {
-            const QPointF at = pixelOf(s, p);
             // A marker scrolled or zoomed out of the plot area takes its label with it.
-            if (p.label.isEmpty() || !visibleArea.contains(at))
+            if (p.label.isEmpty() || !visibleArea.contains(pixelOf(s, p)))
                 continue;
+            const QRectF square = squareOf(s, p);
             const double boxWidth = markMetrics.horizontalAdvance(p.label) + 2 * kGap;
             const double boxHeight = markMetrics.height();
-            const QRectF box(at.x() - boxWidth / 2, at.y() - st::kPointHalfSize - boxHeight, boxWidth, boxHeight);
+            const QRectF box(square.center().x() - boxWidth / 2, square.top() - boxHeight, boxWidth, boxHeight);
             painter.fillRect(box, st::markerBox());
             painter.setPen(st::yellow());
             painter.drawText(box, Qt::AlignCenter, p.label);
@@ -512,15 +519,17 @@ void Chart::zoomToRect(const QRect& pixels)
     const double x1 = area.x() + area.width();
     const double y0 = area.y() + area.height();
     const double y1 = area.y();
-    SavedRange next[4];
+    Range next[4];
     for (AxisPosition p : {AxisPosition::Left, AxisPosition::Bottom, AxisPosition::Top, AxisPosition::Right}) {
         const bool horizontal = axis(p).isHorizontal();
         next[static_cast<int>(p)] = {valueAt(p, horizontal ? x0 : y0), valueAt(p, horizontal ? x1 : y1)};
     }
     for (AxisPosition p : {AxisPosition::Left, AxisPosition::Bottom, AxisPosition::Top, AxisPosition::Right}) {
         ChartAxis& a = axis(p);
-        if (!zoomed_)
-            before_zoom_[static_cast<int>(p)] = {a.minimum(), a.maximum()};
+        if (!zoomed_) {
+            a.unzoomed_minimum_ = a.minimum_;
+            a.unzoomed_maximum_ = a.maximum_;
+        }
         a.minimum_ = next[static_cast<int>(p)].minimum;
         a.maximum_ = next[static_cast<int>(p)].maximum;
     }
@@ -534,8 +543,8 @@ void Chart::undoZoom()
         return;
     for (AxisPosition p : {AxisPosition::Left, AxisPosition::Bottom, AxisPosition::Top, AxisPosition::Right}) {
         ChartAxis& a = axis(p);
-        a.minimum_ = before_zoom_[static_cast<int>(p)].minimum;
-        a.maximum_ = before_zoom_[static_cast<int>(p)].maximum;
+        a.minimum_ = a.unzoomed_minimum_;
+        a.maximum_ = a.unzoomed_maximum_;
     }
     zoomed_ = false;
     changed();

@@ -51,6 +51,9 @@ private:
     double maximum_;
     double increment_;
     bool visible_;
+    // The range Chart::undoZoom() returns to.
+    double unzoomed_minimum_;
+    double unzoomed_maximum_;
 };
 
 struct ChartPoint {
@@ -156,7 +159,9 @@ public:
 
     // Zooming sets every axis to the part of its range that the rectangle (widget pixels, clipped
     // to the plot area) covers; its edges run from x to x + width and y to y + height, the way
-    // mapToPixel() places an axis' ends. The ranges before the first zoom are kept until undoZoom().
+    // mapToPixel() places an axis' ends. undoZoom() returns every axis to its range from before the
+    // first zoom, except for what the program set since: a value set while zoomed is the one
+    // undoing returns to, so that undoing shows what was drawn last, not what was zoomed into.
     void zoomToRect(const QRect& pixels);
     void undoZoom();
     bool isZoomed() const { return zoomed_; }
@@ -175,7 +180,7 @@ private:
     friend class ChartAxis;
     friend class ChartSeries;
     struct Layout;
-    struct SavedRange {
+    struct Range {
         double minimum;
         double maximum;
     };
@@ -192,7 +197,6 @@ private:
     std::unique_ptr<ChartSeries> points_;
 
     bool zoomed_ = false;
-    SavedRange before_zoom_[4] = {};
     Drag drag_ = Drag::None;
     QPoint drag_start_;
     QPoint drag_last_;

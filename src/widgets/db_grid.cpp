@@ -202,6 +202,9 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // The text stays where the cell showed it: a number does not jump to the left when edited.
+    const auto cellAlignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    editor->setAlignment((cellAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     grid_->editorCreated(editor, index);
     return editor;
 }

@@ -211,3 +211,44 @@ TEST(DrawCommand, AZoomedMinimumSurvivesTheNextDraw)
     EXPECT_EQ(w->DBChart1->bottomAxis().maximum(), 31);
     expectRange(*w->DBChart1, 36.2, 37.5);
 }
+
+TEST(DrawCommand, UndoingAZoomShowsTheCycleDrawnLast)
+{
+    ProgramFolder folder;
+    folder.addCycle(QDate(2010, 1, 1), 10, QStringLiteral("celsius"), temperatures({36.4, 36.9}));
+    folder.addCycle(QDate(2010, 2, 1), 3, QStringLiteral("fahrenheit"), temperatures({97.5, 97.5, 97.5}));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    Chart& chart = *w->DBChart1;
+    expectRange(chart, 36.1, 37.2);
+    const QRect plot = chart.plotRect();
+    const auto inPlot = [&](double fx, double fy) {
+        return QPoint(plot.x() + static_cast<int>(fx * plot.width()), plot.y() + static_cast<int>(fy * plot.height()));
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+    };
+
+    drag(inPlot(0.3, 0.2), inPlot(0.8, 0.7)); // zoom into the first cycle
+    ASSERT_TRUE(chart.isZoomed());
+    selectCycle(*w, 1);
+    drag(inPlot(0.7, 0.7), inPlot(0.3, 0.3)); // undo the zoom
+
+    EXPECT_FALSE(chart.isZoomed());
+    expectRange(chart, 97.2, 97.8);
+    EXPECT_EQ(chart.bottomAxis().minimum(), 0);
+    EXPECT_EQ(chart.bottomAxis().maximum(), 4);
+    EXPECT_EQ(chart.topAxis().minimum(), 0);
+    EXPECT_EQ(chart.topAxis().maximum(), 4);
+    ASSERT_EQ(w->Series1().count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const ChartPoint& p = w->Series1().point(i);
+        EXPECT_TRUE(QRectF(plot).contains(chart.mapToPixel(p.x, p.y))) << "day " << p.x;
+    }
+    // The red line shows between its points.
+    const QImage image = chart.renderImage();
+    const QPointF between = chart.mapToPixel(1.5, 97.5);
+    EXPECT_EQ(image.pixelColor(qRound(between.x()), qRound(between.y())).name(), QStringLiteral("#ff0000"));
+}

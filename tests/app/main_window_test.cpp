@@ -167,7 +167,7 @@ TEST(MainWindow, RowsAlternateTheirColoursAndTheCurrentCellIsSkyBlue)
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
     const QImage image = w->DBGrid1->viewport()->grab().toImage();
-    const QColor light = w->palette().color(QPalette::Midlight);
+    const QColor light(227, 227, 227); // the classic 3D light: a faint alternation, not grey bands
     const QColor even(227, 223, 224);
     const QColor sky(166, 202, 240);
     for (int row = 0; row < 5; ++row) {

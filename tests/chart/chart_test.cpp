@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -278,6 +279,65 @@ TEST(ChartPicture, AMarkerSquareSitsWhereItsYMaps)
     EXPECT_TRUE(yellow);
 }
 
+// True when a black-outlined white square of 9 pixels a side (a marker, half-size 4, at `scale`
+// times the chart's pixels) has its centre within a pixel or so of `centre`: every pixel of its
+// four sides black, every pixel inside white.
+bool outlinedSquareAround(const QImage& image, QPointF centre, int scale)
+{
+    const int side = 9 * scale;
+    const int x0 = static_cast<int>(std::lround(centre.x())) - side / 2;
+    const int y0 = static_cast<int>(std::lround(centre.y())) - side / 2;
+    for (int top = y0 - scale - 1; top <= y0 + scale + 1; ++top)
+        for (int left = x0 - scale - 1; left <= x0 + scale + 1; ++left) {
+            bool fits = true;
+            for (int y = top; y < top + side && fits; ++y)
+                for (int x = left; x < left + side && fits; ++x) {
+                    const bool onSide = y < top + scale || y >= top + side - scale || x < left + scale
+                        || x >= left + side - scale;
+                    fits = image.valid(x, y) && image.pixelColor(x, y) == QColor(onSide ? Qt::black : Qt::white);
+                }
+            if (fits)
+                return true;
+        }
+    return false;
+}
+
+TEST(ChartPicture, AMarkerSquareKeepsItsFourBlackSidesUnderItsLabel)
+{
+    struct Case {
+        double low, high; // the left axis
+        double y;         // the row of markers
+        int scale;        // 1: the screen and the picture file; more: a printed page
+    };
+    using korimo::IntercourseMarkerY;
+    using korimo::MenstruationMarkerY;
+    const Case cases[] = {
+        {36.2, 37.2, MenstruationMarkerY(36.2), 1}, {36.2, 37.2, IntercourseMarkerY(36.2), 1},
+        {36.2, 37.5, MenstruationMarkerY(36.2), 1}, {35.8, 37.0, IntercourseMarkerY(35.8), 1},
+        {97.2, 97.8, MenstruationMarkerY(97.2), 1}, {36.1, 36.9, IntercourseMarkerY(36.1), 1},
+        {36.2, 37.2, MenstruationMarkerY(36.2), 3},
+    };
+    for (const Case& c : cases) {
+        Chart chart;
+        drawCycle(chart);
+        chart.leftAxis().setMinMax(c.low, c.high);
+        // A marker on every day, so that the squares fall on many fractions of a pixel.
+        for (int day = 1; day <= 28; ++day)
+            chart.pointSeries().add(day, c.y, QStringLiteral("▲"));
+        QImage image(chart.size() * c.scale, QImage::Format_RGB32);
+        QPainter painter(&image);
+        chart.paint(painter, image.rect());
+        painter.end();
+        for (int i = 0; i < chart.pointSeries().count(); ++i) {
+            const korimo::ChartPoint& p = chart.pointSeries().point(i);
+            const QPointF at = chart.mapToPixel(p.x, p.y, AxisPosition::Top) * c.scale;
+            EXPECT_TRUE(outlinedSquareAround(image, at, c.scale))
+                << c.low << ".." << c.high << " x" << c.scale << " day " << p.x << " "
+                << p.label.toStdString();
+        }
+    }
+}
+
 TEST(ChartPicture, ShowsTheFixedAppearance)
 {
     Chart chart;
@@ -428,6 +488,12 @@ struct Ranges {
     bool operator==(const Ranges&) const = default;
 };
 
+void PrintTo(const Ranges& r, std::ostream* os)
+{
+    *os << "left " << r.leftMin << ".." << r.leftMax << ", bottom " << r.bottomMin << ".." << r.bottomMax
+        << ", top " << r.topMin << ".." << r.topMax;
+}
+
 Ranges rangesOf(const Chart& chart)
 {
     return {chart.leftAxis().minimum(),   chart.leftAxis().maximum(), chart.bottomAxis().minimum(),
@@ -540,6 +606,44 @@ TEST_F(ChartMouse, TheDrawCommandKeepsTheMinimumAZoomLeft)
     chart.leftAxis().setMinMax(36.2, 37.5);
     EXPECT_EQ(chart.bottomAxis().minimum(), zoomedMinimum);
     EXPECT_EQ(chart.bottomAxis().maximum(), 31);
+}
+
+TEST_F(ChartMouse, UndoingAZoomReturnsToWhatTheProgramSetSince)
+{
+    // The chart starts on days 0 to 29 and 36.2 to 37.2 (drawCycle).
+    struct Case {
+        const char* what;
+        std::function<void(Chart&)> set; // what the program sets while the chart is zoomed
+        Ranges expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](Chart&) {}, {36.2, 37.2, 0, 29, 0, 29}},
+        {"another cycle, as the draw command sets it",
+         [](Chart& c) {
+             c.bottomAxis().setMaximum(4);
+             c.topAxis().setMaximum(4);
+             c.leftAxis().setMinMax(97.2, 97.8);
+         },
+         {97.2, 97.8, 0, 4, 0, 4}},
+        {"minima too",
+         [](Chart& c) {
+             c.bottomAxis().setMinimum(2);
+             c.topAxis().setMinMax(1, 5);
+             c.leftAxis().setMinimum(36.0);
+         },
+         {36.0, 37.2, 2, 29, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        drawCycle(chart);
+        chart.bottomAxis().setMinimum(0);
+        chart.topAxis().setMinimum(0);
+        drag(Qt::LeftButton, inPlot(0.3, 0.2), inPlot(0.8, 0.7));
+        ASSERT_TRUE(chart.isZoomed()) << c.what;
+        c.set(chart);
+        drag(Qt::LeftButton, inPlot(0.7, 0.7), inPlot(0.3, 0.3));
+        EXPECT_FALSE(chart.isZoomed()) << c.what;
+        EXPECT_EQ(rangesOf(chart), c.expected) << c.what;
+    }
 }
 
 } // namespace

@@ -646,6 +646,25 @@ TEST_F(DbGridTest, ClickOnTheCurrentCellOpensTheEditorAndRaisesNoClick)
     EXPECT_FALSE(grid->isEditing());
 }
 
+TEST_F(DbGridTest, TheEditorShowsItsTextWhereTheCellShowsIt)
+{
+    addCycles(1);
+    addDays(1, 1);
+    open(QStringLiteral("select * from Heat"), kAllTypesColumns);
+    struct Case {
+        int column;
+        Qt::Alignment alignment; // numbers line up on their last digit
+    };
+    for (const Case& c : {Case{0, Qt::AlignRight}, Case{1, Qt::AlignLeft}, Case{2, Qt::AlignRight},
+                          Case{3, Qt::AlignLeft}}) {
+        grid->setCurrentColumn(c.column);
+        grid->showEditor();
+        ASSERT_TRUE(grid->isEditing()) << c.column;
+        EXPECT_EQ(grid->editor()->alignment() & Qt::AlignHorizontal_Mask, c.alignment) << c.column;
+        key(Qt::Key_Escape);
+    }
+}
+
 TEST_F(DbGridTest, ColumnEnterFollowsTheCurrentColumn)
 {
     openCycles(2);
