@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace korimo::analysis {
+
+// One day record of a cycle, as the rule reads it.
+struct DayReading {
+    int day = 0;              // 序号, 1 for the cycle's first day
+    double date = 0.0;        // 日期, days since 1899-12-30
+    double temperature = 0.0; // 体温; 0 or below (a null reads as 0) stands for no reading
+};
+
+// One cycle with its day records. Plain values, so the window, the chart and the tests can all
+// build one without a database.
+struct CycleDays {
+    std::int64_t id = 0;    // 编号; only carried along for the caller
+    double startDate = 0.0; // 起始日期
+    int days = 0;           // 天数
+    std::vector<DayReading> readings; // read in 序号 order whatever the order given
+};
+
+enum class TemperatureUnit { Celsius, Fahrenheit };
+
+// Which form of the rule confirmed the shift.
+enum class Confirmation {
+    ThirdReading,   // the first higher reading and the next two above the coverline, the third by
+                    // the full rise
+    FourthReading,  // the third was above by less than the full rise; a fourth above confirmed
+    SkippedReading, // one reading fell to or below the coverline and was left out; the third above
+                    // counted from the first higher reading rose by the full rise
+};
+
+// A confirmed temperature shift. Days are 序号, dates are days since 1899-12-30 taken from the
+// day records themselves.
+struct TemperatureShift {
+    int firstHigherDay = 0;
+    double firstHigherDate = 0.0;
+    int confirmingDay = 0;
+    double confirmingDate = 0.0;
+    std::int64_t coverlineHundredths = 0; // 3645 for 36.45
+    double coverline = 0.0;               // the same in degrees, for drawing and showing
+    double ovulationDate = 0.0;           // estimated: the calendar day before the first higher day
+    int daysAfterShift = 0;               // 天数 − firstHigherDay + 1
+    Confirmation confirmation = Confirmation::ThirdReading;
+    std::optional<int> skippedDay;        // the day left out, with Confirmation::SkippedReading only
+};
+
+struct ShiftAnalysis {
+    TemperatureUnit unit = TemperatureUnit::Celsius; // Celsius when the cycle has no reading
+    std::optional<TemperatureShift> shift;           // empty when no shift is confirmed
+};
+
+// A cycle's readings are in °F when their median is above 45 degrees: no body temperature in °C
+// comes near it and none in °F goes below it.
+inline constexpr std::int64_t kFahrenheitMedianAboveHundredths = 4500;
+// The rise of the third reading above the coverline that confirms a shift on its own.
+inline constexpr std::int64_t kCelsiusRiseHundredths = 20;
+inline constexpr std::int64_t kFahrenheitRiseHundredths = 40;
+
+// A reading in hundredths of a degree. The reading is taken as the grids show it (the shortest
+// decimal that reads back as the same double) and rounded half away from zero, so 36.55 is 3655
+// and 36.35 is 3635 although neither is exact in binary, and 36.555 is 3656. Comparing these
+// integers keeps 36.55 − 36.35 at exactly 0.20. Not-a-number and infinities give 0.
+std::int64_t hundredths(double temperature);
+
+// A day counts only when its reading is above 0 in hundredths; the other days are passed over
+// as if they were not there.
+bool isReading(double temperature);
+
+// The symptothermal rule on one cycle. Only days with a reading count, in 序号 order. A
+// candidate is a reading higher than each of the six readings before it, the highest of those six
+// being the coverline. The candidate is the first of three readings above the coverline, the
+// third by at least the rise (0.20 °C, 0.40 °F). Two exceptions, never combined: when the third is
+// above by less than the rise, a fourth reading above the coverline confirms; or one of the two
+// readings after the candidate may fall to or below the coverline and is left out, the next one
+// then being the third. A candidate that is not confirmed is dropped and the search goes on with
+// the next reading after it. The first confirmed candidate gives the shift.
+ShiftAnalysis findTemperatureShift(const CycleDays& cycle);
+
+} // namespace korimo::analysis
