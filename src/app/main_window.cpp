@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/guard.h"
+#include "platform/guard.h"
 #include "app/skin.h"
 #include "app/status_strip.h"
 #include "chart/chart.h"

@@ -2,6 +2,7 @@
 
 #include "backup/backup_restore.h"
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -154,15 +155,8 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
 
 void TFrmSysDataBak::on(QPushButton* button, void (TFrmSysDataBak::*handler)())
 {
-    connect(button, &QPushButton::clicked, this, [this, handler] {
-        // No exception may cross the event loop: an error goes to the error box and the window
-        // stays open.
-        try {
-            (this->*handler)();
-        } catch (const std::exception& e) {
-            platform::dialogs().error(this, QString::fromUtf8(e.what()));
-        }
-    });
+    // An error goes to the error box and the window stays open.
+    connect(button, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
 
 void TFrmSysDataBak::Button1Click()

@@ -1,7 +1,7 @@
 #include "data/connection.h"
 
 #include "data/connection_string.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 
 #include <QFile>

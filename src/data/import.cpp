@@ -2,7 +2,7 @@
 
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/schema.h"
 #include "data/statement.h"
 

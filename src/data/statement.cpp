@@ -1,6 +1,6 @@
 #include "data/statement.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "platform/printer.h"
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFileInfo>

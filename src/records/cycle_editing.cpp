@@ -1,7 +1,7 @@
 #include "records/cycle_editing.h"
 
 #include "data/connection.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
 

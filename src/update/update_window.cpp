@@ -1,6 +1,7 @@
 #include "update/update_window.h"
 
-#include "data/error.h"
+#include "core/error.h"
+#include "platform/guard.h"
 #include "platform/connectivity.h"
 #include "platform/dialogs.h"
 #include "update/version.h"
@@ -90,17 +91,8 @@ TFrm_Update::TFrm_Update(const UpdateSettings& settings, std::function<void()> e
     Button1 = new QPushButton(kUpdate, Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(88, 152, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        // No exception may cross the event loop: an error of the handler goes to the error box,
-        // and the window stays open.
-        try {
-            Button1Click();
-        } catch (const Error& e) {
-            platform::dialogs().error(this, e.message());
-        } catch (const std::exception& e) {
-            platform::dialogs().error(this, QString::fromUtf8(e.what()));
-        }
-    });
+    // An error of the handler goes to the error box, and the window stays open.
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
 
     FormCreate();
 }

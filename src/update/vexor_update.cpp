@@ -1,6 +1,6 @@
 #include "update/vexor_update.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "update/download.h"
 #include "update/fetch.h"
 #include "update/version.h"

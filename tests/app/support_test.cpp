@@ -1,4 +1,4 @@
-#include "app/guard.h"
+#include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "scripted_dialogs.h"
 

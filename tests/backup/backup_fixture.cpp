@@ -2,7 +2,7 @@
 
 #include "backup/backup_restore.h"
 #include "data/connection_string.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 #include "data/schema.h"
 

@@ -210,6 +210,21 @@ TEST_F(WindowTest, FolderChooserTakesTheNameUpToTheMarker)
     }
 }
 
+// An error that escapes a handler reaches the error box as in every window of the program (a
+// full stop after a message that ends in a letter) and the window stays open.
+TEST_F(WindowTest, AnEscapingErrorIsShownInTheErrorBox)
+{
+    for (QPushButton* browse : {window->Button1, window->Button4}) {
+        dialogs.clear();
+        dialogs.failNextFileDialog(QStringLiteral("The file dialog could not be shown"));
+        click(browse);
+        EXPECT_EQ(dialogs.texts(Kind::Error), QStringList(QStringLiteral("The file dialog could not be shown.")))
+            << browse->objectName().toStdString();
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Korimo"));
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
 TEST_F(WindowTest, AnotherNameInTheFolderChooserLeadsToTheFolderQuestion)
 {
     dialogs.choose(folder.path(QStringLiteral("elsewhere.txt")));

@@ -1,6 +1,6 @@
 #include "chart/chart.h"
 #include "chart/chart_output.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "recording_printer.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 // It ends at the end of its input, disconnecting as the program does when it ends.
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 
 #include <QCoreApplication>

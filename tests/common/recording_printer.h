@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/error.h"
+#include "core/error.h"
 #include "platform/printer.h"
 
 #include <QImage>

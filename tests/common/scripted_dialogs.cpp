@@ -1,5 +1,9 @@
 #include "scripted_dialogs.h"
 
+#include "core/error.h"
+
+#include <utility>
+
 namespace korimo::testing {
 
 ScriptedDialogs::ScriptedDialogs()
@@ -42,6 +46,10 @@ bool ScriptedDialogs::nextAnswer()
 
 std::optional<QString> ScriptedDialogs::nextFile()
 {
+    if (!file_failure_.isEmpty()) {
+        const QString message = std::exchange(file_failure_, QString());
+        throw Error(message);
+    }
     if (files_.empty())
         return std::nullopt;
     const auto [chosen, path] = files_.front();

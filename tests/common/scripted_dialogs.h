@@ -36,6 +36,10 @@ public:
         files_.push_back({path.has_value(), path.value_or(QString())});
     }
 
+    // The next file dialog fails with this error instead of answering, as a broken desktop
+    // portal would: for the windows' error handling.
+    void failNextFileDialog(const QString& message) { file_failure_ = message; }
+
     const std::vector<Shown>& shown() const { return shown_; }
     // Texts of everything shown, in order.
     QStringList texts() const;
@@ -62,6 +66,7 @@ private:
     std::deque<bool> answers_;
     std::deque<std::pair<bool, QString>> files_; // chosen?, path
     bool unanswered_ = false;
+    QString file_failure_;
 };
 
 } // namespace korimo::testing

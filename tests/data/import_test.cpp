@@ -1,6 +1,6 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/import.h"
 #include "data/query.h"
 #include "data/schema.h"

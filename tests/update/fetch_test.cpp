@@ -1,5 +1,5 @@
 #include "qt_printers.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
 #include "net/http_client.h"

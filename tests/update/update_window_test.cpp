@@ -312,7 +312,7 @@ TEST_F(UpdateWindowTest, VersionBelowZeroWithAFailedQueryReportsTheError)
     EXPECT_EQ(seen.button, QStringLiteral("更新"));
     EXPECT_TRUE(visibleAfter);
     EXPECT_EQ(dialogs_.texts(ScriptedDialogs::Kind::Error),
-              QStringList{QStringLiteral("还没有检查最新版本")});
+              QStringList{QStringLiteral("还没有检查最新版本.")});
     EXPECT_EQ(ends_, 0);
     EXPECT_EQ(TVexorUpdate::liveInstances(), 0);
 }

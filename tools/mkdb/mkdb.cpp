@@ -4,7 +4,7 @@
 //   Data/Data_Demo.mdb  the demonstration database with sample cycles; rewritten each time
 //                       (through a temporary file, so a reader never sees half a file).
 #include "data/connection_string.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/schema.h"
 #include "demo_data.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/error.h"
+#include "core/error.h"
 
 #include <QString>
 
@@ -27,6 +27,8 @@ void guarded(QWidget* parent, F&& handler)
         handler();
     } catch (const std::exception& e) {
         showUncaughtError(parent, e);
+    } catch (...) {
+        showUncaughtError(parent, Error(QStringLiteral("Unknown error")));
     }
 }
 
