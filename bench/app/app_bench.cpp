@@ -223,8 +223,39 @@ void BM_StartupKorimo(benchmark::State& state)
     startupOf(state, kKorimo);
 }
 
+// Opening and keying the working file once, in this process: the key derivation that start-up
+// runs beside the building of the window.
+double connectOnceMs(const QString& folder)
+{
+    Connection conn;
+    conn.setConnectionString(BuildConnectionString(dataFilePath(folder)));
+    const long long started = monotonicNanoseconds();
+    conn.connect();
+    const long long done = monotonicNanoseconds();
+    conn.disconnect();
+    return static_cast<double>(done - started) / 1e6;
+}
+
+void BM_KeyDerivation(benchmark::State& state)
+{
+    DemoProgramFolder folder;
+    if (!folder.error().empty()) {
+        state.SkipWithError(folder.error().c_str());
+        return;
+    }
+    connectOnceMs(folder.path());
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(connectOnceMs(folder.path()));
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    state.counters["median_ms"] = median(times);
+}
+
 // Both windows started in turns, so that a busy moment of the machine weighs on both alike; the
-// ratio of the medians is the figure to hold against the target of 1.5.
+// ratio of the medians is the figure to hold against the target of 1.5. The key derivation is
+// measured in the same turns: start-up is to take at most the empty window, the key derivation
+// and 10 ms.
 void BM_StartupRatio(benchmark::State& state)
 {
     DemoProgramFolder folder;
@@ -240,11 +271,13 @@ void BM_StartupRatio(benchmark::State& state)
     }
     std::vector<double> empty;
     std::vector<double> korimo;
+    std::vector<double> key;
     std::vector<double> empty_cpu;
     std::vector<double> korimo_cpu;
     for (auto _ : state) {
         const StartupTime e = startOnce(kEmptyWindow, folder.path());
         const StartupTime k = startOnce(kKorimo, folder.path());
+        key.push_back(connectOnceMs(folder.path()));
         if (!e.error.empty() || !k.error.empty()) {
             state.SkipWithError((e.error + k.error).c_str());
             return;
@@ -256,12 +289,17 @@ void BM_StartupRatio(benchmark::State& state)
         korimo_cpu.push_back(k.cpu_ms);
     }
     const double ratio = median(korimo) / median(empty);
+    const double budget = median(empty) + median(key) + 10.0;
     state.counters["empty_ms"] = median(empty);
     state.counters["korimo_ms"] = median(korimo);
+    state.counters["key_ms"] = median(key);
+    state.counters["budget_ms"] = budget;
     state.counters["ratio"] = ratio;
     // Processor time is less at the mercy of other work on the machine than the elapsed time.
     state.counters["cpu_ratio"] = median(korimo_cpu) / median(empty_cpu);
-    state.SetLabel(ratio <= 1.5 ? "within the target of 1.5" : "OVER the target of 1.5");
+    state.SetLabel(std::string(ratio <= 1.5 ? "within" : "OVER") + " the target of 1.5; "
+                   + (median(korimo) <= budget ? "within" : "OVER")
+                   + " empty window + key derivation + 10 ms");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +511,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_StartupEmptyWindowKorimoLibraries", BM_StartupEmptyWindowKorimoLibraries)
         ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupKorimo", BM_StartupKorimo)
+        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_KeyDerivation", BM_KeyDerivation)
         ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupRatio", BM_StartupRatio)
         ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);

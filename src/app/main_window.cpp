@@ -44,6 +44,13 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
+QString withSeparator(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, QRect geometry)
 {
     auto* g = new QGroupBox(caption, parent);
@@ -86,6 +93,11 @@ TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
     Q2->setObjectName(QStringLiteral("Q2"));
     Q3->setObjectName(QStringLiteral("Q3"));
     Q_Pub->setObjectName(QStringLiteral("Q_Pub"));
+
+    // Deriving the key of the encrypted working file takes longer than building the window: it
+    // runs meanwhile, and FormCreate takes its result (or its error) where it connects.
+    Conn.setConnectionString(BuildConnectionString(dataFilePath(withSeparator(AppPath))));
+    Conn.beginConnect();
 
     createControls();
     wireHandlers();
@@ -268,8 +280,7 @@ void TFrm_Main::wireHandlers()
 
 void TFrm_Main::FormCreate()
 {
-    if (!AppPath.endsWith(QLatin1Char('/')))
-        AppPath += QLatin1Char('/');
+    AppPath = withSeparator(AppPath);
     DataFile = dataFilePath(AppPath);
     DemoDataFile = demoDataFilePath(AppPath);
     Conn.setConnectionString(BuildConnectionString(DataFile));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include <sys/stat.h>
@@ -128,20 +129,19 @@ QString pragmaText(sqlite3* db, const char* sql)
     return text;
 }
 
-} // namespace
-
-void Connection::connect()
+// Opens and keys the file the connection string names, as connect() does; the handle, or an
+// error with the engine's message. Touches nothing of a Connection, so that it can run on a
+// thread of its own.
+sqlite3* openDatabase(const QString& connectionString, bool readOnly)
 {
-    if (isConnected())
-        return;
-    const ConnectionParameters params = parseConnectionString(connection_string_);
+    const ConnectionParameters params = parseConnectionString(connectionString);
     const QString path = params.dataSource;
     // SQLite would happily create a missing file; the program never creates a database, so a
     // missing one is reported here instead of becoming a fresh empty file.
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
 
-    const int flags = read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     // A restore in another copy may put a new file under the name while this one waits for the
     // old file (the engine then refuses to write to the old one): work on the file that carries
     // the name once the wait is over.
@@ -152,7 +152,7 @@ void Connection::connect()
             // An empty file opens as an empty database; it holds none of our tables.
             if (openKeyed(&db, path, params.password, flags) == 0)
                 throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
-            if (!read_only_) {
+            if (!readOnly) {
                 // Write-ahead logging with a sync at every commit: each post is durable when it
                 // returns, at one sync per post (a rollback journal needs several and is three
                 // to four times slower). From here on the connection holds the file for as long
@@ -170,9 +170,52 @@ void Connection::connect()
             sqlite3_close(db);
             continue;
         }
-        db_ = db;
-        break;
+        return db;
     }
+}
+
+} // namespace
+
+void Connection::beginConnect()
+{
+    if (isConnected() || pending_.valid())
+        return;
+    pending_string_ = connection_string_;
+    pending_read_only_ = read_only_;
+    pending_ = std::async(std::launch::async, openDatabase, connection_string_, read_only_);
+}
+
+sqlite3* Connection::takePendingQuietly()
+{
+    try {
+        return takePending();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+sqlite3* Connection::takePending()
+{
+    if (!pending_.valid())
+        return nullptr;
+    try {
+        sqlite3* db = pending_.get();
+        if (pending_string_ == connection_string_ && pending_read_only_ == read_only_)
+            return db;
+        sqlite3_close(db); // started for another file: of no use
+    } catch (...) {
+        if (pending_string_ == connection_string_ && pending_read_only_ == read_only_)
+            throw; // the connect's own failure, with the engine's message
+    }
+    return nullptr;
+}
+
+void Connection::connect()
+{
+    if (isConnected())
+        return;
+    sqlite3* db = takePending();
+    db_ = db != nullptr ? db : openDatabase(connection_string_, read_only_);
     in_transaction_ = false;
     exclusive_ = false;
 }
@@ -180,6 +223,9 @@ void Connection::connect()
 void Connection::disconnect()
 {
     key_columns_.clear();
+    // A connect still under way is waited for, so that its handle is closed and not lost.
+    if (sqlite3* db = takePendingQuietly())
+        sqlite3_close(db);
     if (!isConnected())
         return;
     for (Query* q : std::vector<Query*>(queries_))
