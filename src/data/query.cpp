@@ -2,33 +2,19 @@
 
 #include "data/connection.h"
 #include "data/error.h"
+#include "data/query_sql.h"
+#include "data/statement.h"
 #include "data/values.h"
-
-#include <QRegularExpression>
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace korimo {
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(Connection& conn, const QString& sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(conn.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        conn.raise();
-    return Statement(stmt);
-}
-
-FieldType typeFromDeclaration(const char* declared, int storage)
+FieldType typeFromDeclaration(const char* declared, Statement::Kind storage)
 {
     if (declared != nullptr) {
         const QString d = QString::fromUtf8(declared).toUpper();
@@ -43,43 +29,51 @@ FieldType typeFromDeclaration(const char* declared, int storage)
     }
     // Expressions (aggregates) have no declared type: go by what the engine returned.
     switch (storage) {
-    case SQLITE_INTEGER: return FieldType::Integer;
-    case SQLITE_FLOAT: return FieldType::Float;
+    case Statement::Kind::Integer: return FieldType::Integer;
+    case Statement::Kind::Real: return FieldType::Float;
     default: return FieldType::Text;
     }
 }
 
-QVariant readColumn(sqlite3_stmt* stmt, int column, FieldType type)
+QVariant readColumn(const Statement& stmt, int column, FieldType type)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER:
+    switch (stmt.kind(column)) {
+    case Statement::Kind::Null: return {};
+    case Statement::Kind::Integer:
         if (type == FieldType::Float || type == FieldType::DateTime)
-            return sqlite3_column_double(stmt, column);
-        return static_cast<qint64>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+            return stmt.real(column);
+        return stmt.integer(column);
+    case Statement::Kind::Real: return stmt.real(column);
+    default: return stmt.text(column);
     }
 }
 
-void bindValue(Connection& conn, sqlite3_stmt* stmt, int index, const QVariant& v)
+// The values of the current row of stmt, from its column first on.
+std::vector<QVariant> readValues(const Statement& stmt, int first, const std::vector<FieldType>& types)
 {
-    int rc = SQLITE_OK;
-    if (!v.isValid() || v.isNull()) {
-        rc = sqlite3_bind_null(stmt, index);
-    } else if (v.typeId() == QMetaType::Double) {
-        rc = sqlite3_bind_double(stmt, index, v.toDouble());
-    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-        rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-    } else {
-        const QByteArray bytes = v.toString().toUtf8();
-        rc = sqlite3_bind_text(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
-                               SQLITE_TRANSIENT);
-    }
-    if (rc != SQLITE_OK)
-        conn.raise();
+    std::vector<QVariant> values;
+    values.reserve(types.size());
+    for (size_t i = 0; i < types.size(); ++i)
+        values.push_back(readColumn(stmt, static_cast<int>(i) + first, types[i]));
+    return values;
+}
+
+// The columns that were given a value since the row was read.
+std::vector<int> changedColumns(const std::vector<bool>& changed, int count)
+{
+    std::vector<int> columns;
+    for (int c = 0; c < count; ++c)
+        if (changed[static_cast<size_t>(c)])
+            columns.push_back(c);
+    return columns;
+}
+
+QStringList namesOf(const std::vector<QString>& names, const std::vector<int>& columns)
+{
+    QStringList list;
+    for (int c : columns)
+        list << names[static_cast<size_t>(c)];
+    return list;
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -186,20 +180,10 @@ void Query::requery()
 
 void Query::readResult()
 {
-    // "select * from T ..." is the one updatable form: read each row's rowid with it so that
-    // edits and deletes find their row again.
-    static const QRegularExpression updatable(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s.*)?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = updatable.match(sql_);
-    QString text = mapDialect(sql_);
-    QString table;
-    if (m.hasMatch()) {
-        table = m.captured(1);
-        text = QStringLiteral("select rowid, * from ") + table + m.captured(2);
-    }
-    Statement stmt = prepare(*connection_, text);
-    const int first = table.isEmpty() ? 0 : 1;
+    const ResultSql select = resultSql(sql_);
+    Statement stmt(connection_->handle(), select.text);
+    // An updatable result is read with the rowid ahead of its own columns.
+    const int first = select.table.isEmpty() ? 0 : 1;
     const int columns = sqlite3_column_count(stmt.get());
 
     std::vector<QString> names;
@@ -211,28 +195,19 @@ void Query::readResult()
     std::vector<FieldType> types(names.size(), FieldType::Text);
     bool typed = false;
     std::vector<Row> rows;
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while (stmt.step()) {
         if (!typed) {
             for (size_t i = 0; i < names.size(); ++i)
-                types[i] = typeFromDeclaration(declared[i],
-                                               sqlite3_column_type(stmt.get(), static_cast<int>(i) + first));
+                types[i] = typeFromDeclaration(declared[i], stmt.kind(static_cast<int>(i) + first));
             typed = true;
         }
-        Row row;
-        row.rowid = first == 1 ? sqlite3_column_int64(stmt.get(), 0) : 0;
-        row.values.reserve(names.size());
-        for (size_t i = 0; i < names.size(); ++i)
-            row.values.push_back(readColumn(stmt.get(), static_cast<int>(i) + first, types[i]));
-        rows.push_back(std::move(row));
+        rows.push_back(Row{first == 1 ? stmt.integer(0) : 0, readValues(stmt, first, types)});
     }
-    if (rc != SQLITE_DONE)
-        connection_->raise();
     if (!typed)
         for (size_t i = 0; i < names.size(); ++i)
-            types[i] = typeFromDeclaration(declared[i], SQLITE_NULL);
+            types[i] = typeFromDeclaration(declared[i], Statement::Kind::Null);
 
-    table_ = table;
+    table_ = select.table;
     names_ = std::move(names);
     types_ = std::move(types);
     rows_ = std::move(rows);
@@ -255,38 +230,30 @@ std::vector<int> Query::keyColumns()
 
 QString Query::rowCondition() const
 {
-    QString where = QStringLiteral(" where rowid = ?");
+    std::vector<QString> keyNames;
     for (int k : keys_)
-        where += QStringLiteral(" and %1 is ?").arg(names_[static_cast<size_t>(k)]);
-    return where;
+        keyNames.push_back(names_[static_cast<size_t>(k)]);
+    return rowConditionSql(keyNames);
 }
 
-void Query::bindRowCondition(sqlite3_stmt* stmt, int first, const Row& asRead)
+void Query::bindRowCondition(Statement& stmt, int first, const Row& asRead)
 {
-    sqlite3_bind_int64(stmt, first, asRead.rowid);
+    stmt.bind(first, asRead.rowid);
     for (size_t i = 0; i < keys_.size(); ++i)
-        bindValue(*connection_, stmt, first + 1 + static_cast<int>(i),
-                  asRead.values[static_cast<size_t>(keys_[i])]);
+        stmt.bind(first + 1 + static_cast<int>(i), asRead.values[static_cast<size_t>(keys_[i])]);
 }
 
 std::optional<Query::Row> Query::readRow(const Row& asRead, bool byKeys)
 {
-    Statement stmt = prepare(*connection_, QStringLiteral("select rowid, * from %1").arg(table_)
-                                               + (byKeys ? rowCondition() : QStringLiteral(" where rowid = ?")));
+    Statement stmt(connection_->handle(),
+                   selectRowSql(table_, byKeys ? rowCondition() : rowConditionSql({})));
     if (byKeys)
-        bindRowCondition(stmt.get(), 1, asRead);
+        bindRowCondition(stmt, 1, asRead);
     else
-        sqlite3_bind_int64(stmt.get(), 1, asRead.rowid);
-    const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_DONE)
+        stmt.bind(1, asRead.rowid);
+    if (!stmt.step())
         return std::nullopt;
-    if (rc != SQLITE_ROW)
-        connection_->raise();
-    Row row;
-    row.rowid = asRead.rowid;
-    for (size_t i = 0; i < names_.size(); ++i)
-        row.values.push_back(readColumn(stmt.get(), static_cast<int>(i) + 1, types_[i]));
-    return row;
+    return Row{asRead.rowid, readValues(stmt, 1, types_)};
 }
 
 void Query::ensureBrowsable() const
@@ -468,24 +435,16 @@ void Query::post()
 void Query::postEdit()
 {
     Row& row = rows_[static_cast<size_t>(current_)];
-    QStringList sets;
-    std::vector<int> columns;
-    for (int c = 0; c < fieldCount(); ++c)
-        if (changed_[static_cast<size_t>(c)]) {
-            sets << names_[static_cast<size_t>(c)] + QStringLiteral(" = ?");
-            columns.push_back(c);
-        }
+    const std::vector<int> columns = changedColumns(changed_, fieldCount());
     // The row must still be there as it was read: an update that changes nothing would leave the
     // user believing the value was stored.
     if (!columns.empty()) {
-        Statement stmt = prepare(*connection_, QStringLiteral("update %1 set %2").arg(table_, sets.join(QStringLiteral(", ")))
-                                                   + rowCondition());
+        Statement stmt(connection_->handle(), updateRowSql(table_, namesOf(names_, columns), rowCondition()));
         int index = 1;
         for (int c : columns)
-            bindValue(*connection_, stmt.get(), index++, row.values[static_cast<size_t>(c)]);
-        bindRowCondition(stmt.get(), index, saved_row_);
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-            connection_->raise();
+            stmt.bind(index++, row.values[static_cast<size_t>(c)]);
+        bindRowCondition(stmt, index, saved_row_);
+        stmt.run();
         if (sqlite3_changes(connection_->handle()) == 0)
             throw rowNotLocated();
     }
@@ -500,29 +459,12 @@ void Query::postEdit()
 void Query::postInsert()
 {
     Row& row = rows_[static_cast<size_t>(current_)];
-    QStringList columnsText;
-    std::vector<int> columns;
-    for (int c = 0; c < fieldCount(); ++c)
-        if (changed_[static_cast<size_t>(c)]) {
-            columnsText << names_[static_cast<size_t>(c)];
-            columns.push_back(c);
-        }
-    QString sql;
-    if (columns.empty()) {
-        sql = QStringLiteral("insert into %1 default values").arg(table_);
-    } else {
-        QStringList marks;
-        for (size_t i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                  .arg(table_, columnsText.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    }
-    Statement stmt = prepare(*connection_, sql);
+    const std::vector<int> columns = changedColumns(changed_, fieldCount());
+    Statement stmt(connection_->handle(), insertRowSql(table_, namesOf(names_, columns)));
     int index = 1;
     for (int c : columns)
-        bindValue(*connection_, stmt.get(), index++, row.values[static_cast<size_t>(c)]);
-    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-        connection_->raise();
+        stmt.bind(index++, row.values[static_cast<size_t>(c)]);
+    stmt.run();
     // Read the stored row back: the engine fills in the id and the column defaults.
     Row inserted;
     inserted.rowid = sqlite3_last_insert_rowid(connection_->handle());
@@ -566,10 +508,9 @@ void Query::remove()
         throw Error(QStringLiteral("Cannot modify a read-only dataset"));
     if (state_ == State::Edit)
         cancel();
-    Statement stmt = prepare(*connection_, QStringLiteral("delete from %1").arg(table_) + rowCondition());
-    bindRowCondition(stmt.get(), 1, rows_[static_cast<size_t>(current_)]);
-    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-        connection_->raise();
+    Statement stmt(connection_->handle(), deleteRowSql(table_, rowCondition()));
+    bindRowCondition(stmt, 1, rows_[static_cast<size_t>(current_)]);
+    stmt.run();
     if (sqlite3_changes(connection_->handle()) == 0)
         throw rowNotLocated();
     rows_.erase(rows_.begin() + current_);

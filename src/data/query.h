@@ -11,12 +11,10 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace korimo {
 
 class Connection;
-class Query;
+class Statement;
 
 // A query on the connection. Opening reads the whole result into a buffer (each row with its
 // rowid). A "select * from T ..." result is updatable: posting writes the current row at once and
@@ -130,7 +128,7 @@ private:
     // " where rowid = ? and <key> is ? ...": the row as it was read, found again only when its
     // key columns still hold the values read.
     QString rowCondition() const;
-    void bindRowCondition(sqlite3_stmt* stmt, int first, const Row& asRead);
+    void bindRowCondition(Statement& stmt, int first, const Row& asRead);
     // The stored row with asRead's rowid (and, byKeys, its key values); none when it is gone.
     std::optional<Row> readRow(const Row& asRead, bool byKeys);
     void postEdit();
