@@ -133,6 +133,8 @@ private:
     std::optional<Row> readRow(const Row& asRead, bool byKeys);
     void postEdit();
     void postInsert();
+    // Deletes the stored row that asRead was read from; raises when it is gone or changed.
+    void deleteStoredRow(const Row& asRead);
     void detachFromConnection() { connection_ = nullptr; }
     void closeFromConnection();
 
