@@ -147,7 +147,11 @@ bool DbGrid::handleEditorKey(QLineEdit* editor, QKeyEvent* event)
     default:
         break;
     }
-    const QString text = event->text();
+    return refusesTyping(event->text(), mods);
+}
+
+bool DbGrid::refusesTyping(const QString& text, Qt::KeyboardModifiers mods)
+{
     if (text.isEmpty() || !text.front().isPrint()
         || (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
