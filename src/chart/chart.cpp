@@ -1,14 +1,12 @@
 #include "chart/chart.h"
 
 #include "chart/axis_labels.h"
+#include "chart/chart_layout.h"
 #include "chart/chart_style.h"
 #include "chart/round.h"
 
 #include <QFontMetrics>
-#include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +15,8 @@
 namespace korimo {
 
 namespace st = chart::style;
+using chart::kGap;
+using chart::mapWith;
 
 // ---------------------------------------------------------------------------------------------
 // ChartAxis
@@ -107,38 +107,14 @@ const ChartPoint& ChartSeries::point(int index) const
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-struct Chart::Layout {
-    QSize size;
-    QRect title;
-    QRect foot;
-    QRect plot;
-    int axisLabelHeight = 0;
-    int leftLabelWidth = 0;
-    double steps[4] = {};
-    std::vector<double> leftLabels;
-    std::vector<double> bottomLabels;
-
-    double step(AxisPosition axis) const { return steps[static_cast<int>(axis)]; }
-};
-
 namespace {
 
-constexpr int kGap = 2;        // between a label and its tick, and around the boxes
 constexpr int kTitleGap = 6;   // between the title box and the plot area
 constexpr int kFootGap = 4;    // between the bottom labels and the foot
 
 int percentOf(int size, int percent)
 {
     return static_cast<int>(chart::roundHalfEven(static_cast<long double>(size) * percent / 100));
-}
-
-// Position along an axis of `length` pixels starting at `origin`, growing in `direction`.
-double mapValue(double value, double minimum, double maximum, double origin, double length, int direction)
-{
-    const double range = maximum - minimum;
-    if (range == 0 || !std::isfinite(range))
-        return origin;
-    return origin + direction * (value - minimum) / range * length;
 }
 
 int widestLabel(const QFontMetrics& metrics, const std::vector<double>& values)
@@ -291,16 +267,6 @@ std::vector<double> Chart::labelValues(AxisPosition axis) const
     return {};
 }
 
-namespace {
-
-QPointF mapWith(const QRect& plot, const ChartAxis& horizontal, const ChartAxis& vertical, double x, double y)
-{
-    return QPointF(mapValue(x, horizontal.minimum(), horizontal.maximum(), plot.x(), plot.width(), 1),
-                   mapValue(y, vertical.minimum(), vertical.maximum(), plot.y() + plot.height(), plot.height(), -1));
-}
-
-} // namespace
-
 QPointF Chart::mapToPixel(double x, double y, AxisPosition horizontalAxis) const
 {
     const ChartAxis& horizontal = horizontalAxis == AxisPosition::Top ? *top_ : *bottom_;
@@ -316,193 +282,6 @@ double Chart::valueAt(AxisPosition position, double pixel) const
         return plot.width() == 0 ? a.minimum() : a.minimum() + (pixel - plot.x()) / plot.width() * range;
     return plot.height() == 0 ? a.minimum()
                               : a.minimum() + (plot.y() + plot.height() - pixel) / plot.height() * range;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Drawing
-
-void Chart::paint(QPainter& painter, const QRect& target) const
-{
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0 || target.isEmpty())
-        return;
-    const Layout l = layout();
-
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(static_cast<double>(target.width()) / w, static_cast<double>(target.height()) / h);
-    painter.setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-
-    // Background.
-    QLinearGradient gradient(0, 0, 0, h);
-    gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, st::captionGradient());
-    painter.fillRect(QRect(0, 0, w, h), gradient);
-
-    // Title on its box, foot key below everything.
-    painter.fillRect(l.title, st::captionGradient());
-    painter.setPen(st::blue());
-    painter.setFont(st::titleFont());
-    painter.drawText(l.title, Qt::AlignCenter, st::title());
-    painter.setFont(st::footFont());
-    painter.drawText(l.foot, Qt::AlignCenter, st::foot());
-
-    const QRect& plot = l.plot;
-    const double plotLeft = plot.x();
-    const double plotRight = plot.x() + plot.width();
-    const double plotTop = plot.y();
-    const double plotBottom = plot.y() + plot.height();
-    const ChartAxis& leftAxis = *left_;
-    const ChartAxis& bottomAxis = *bottom_;
-    const auto yOf = [&](double v) {
-        return mapValue(v, leftAxis.minimum(), leftAxis.maximum(), plotBottom, plot.height(), -1);
-    };
-    const auto xOf = [&](double v) {
-        return mapValue(v, bottomAxis.minimum(), bottomAxis.maximum(), plotLeft, plot.width(), 1);
-    };
-
-    // Grid lines at every label.
-    painter.setPen(QPen(st::grid(), st::kGridWidth, Qt::SolidLine, Qt::FlatCap));
-    for (double v : l.leftLabels)
-        painter.drawLine(QPointF(plotLeft, yOf(v)), QPointF(plotRight, yOf(v)));
-    for (double v : l.bottomLabels)
-        painter.drawLine(QPointF(xOf(v), plotTop), QPointF(xOf(v), plotBottom));
-
-    // The plot area is not filled: the gradient shows through.
-    painter.setPen(QPen(st::blue(), st::kPlotFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(plotLeft, plotTop, plot.width(), plot.height()));
-
-    painter.setPen(QPen(st::green(), st::kAxisLineWidth));
-    if (leftAxis.isVisible())
-        painter.drawLine(QPointF(plotLeft, plotTop), QPointF(plotLeft, plotBottom));
-    if (bottomAxis.isVisible())
-        painter.drawLine(QPointF(plotLeft, plotBottom), QPointF(plotRight, plotBottom));
-
-    painter.setPen(QPen(st::teal(), st::kTickWidth, Qt::SolidLine, Qt::FlatCap));
-    for (double v : l.leftLabels)
-        painter.drawLine(QPointF(plotLeft - st::kOuterTick, yOf(v)), QPointF(plotLeft + st::kInnerTick, yOf(v)));
-    for (double v : l.bottomLabels)
-        painter.drawLine(QPointF(xOf(v), plotBottom + st::kOuterTick), QPointF(xOf(v), plotBottom - st::kInnerTick));
-
-    painter.setPen(st::blue());
-    painter.setFont(st::axisFont());
-    const double leftLabelX = plotLeft - st::kOuterTick - kGap - l.leftLabelWidth;
-    for (double v : l.leftLabels) {
-        const QRectF box(leftLabelX, yOf(v) - l.axisLabelHeight / 2.0, l.leftLabelWidth, l.axisLabelHeight);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, chart::formatNumber(v));
-    }
-    const QFontMetrics axisMetrics(st::axisFont());
-    const double bottomLabelY = plotBottom + st::kOuterTick + kGap;
-    for (double v : l.bottomLabels) {
-        const QString text = chart::formatNumber(v);
-        const double textWidth = axisMetrics.horizontalAdvance(text);
-        painter.drawText(QRectF(xOf(v) - textWidth / 2, bottomLabelY, textWidth, l.axisLabelHeight),
-                         Qt::AlignCenter, text);
-    }
-
-    const QRectF plotArea(plotLeft, plotTop, plot.width(), plot.height());
-    const auto pixelOf = [&](const ChartSeries& s, const ChartPoint& p) {
-        return mapWith(plot, s.horizontalAxis() == AxisPosition::Top ? *top_ : *bottom_, leftAxis, p.x, p.y);
-    };
-
-    // The temperature line, then the value mark of every reading (clipped to the plot area).
-    {
-        const ChartSeries& s = *line_;
-        painter.save();
-        painter.setClipRect(plotArea, Qt::IntersectClip);
-        if (s.count() > 1) {
-            std::vector<QPointF> line;
-            line.reserve(s.points_.size());
-            for (const ChartPoint& p : s.points_)
-                line.push_back(pixelOf(s, p));
-            painter.setPen(QPen(s.color(), st::kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
-        }
-        painter.setFont(st::lineMarkFont());
-        const QFontMetrics markMetrics(st::lineMarkFont());
-        const QPen connectorPen(st::connector(), st::kConnectorWidth, Qt::SolidLine, Qt::FlatCap);
-        const QPen framePen(st::markFrame(), 1, Qt::DashDotLine);
-        for (const ChartPoint& p : s.points_) {
-            const QPointF at = pixelOf(s, p);
-            const QString text = chart::formatNumber(p.y);
-            const double boxWidth = markMetrics.horizontalAdvance(text) + 2 * kGap;
-            const double boxHeight = markMetrics.height();
-            const double boxBottom = at.y() - st::kConnectorLength;
-            const QRectF box(at.x() - boxWidth / 2, boxBottom - boxHeight, boxWidth, boxHeight);
-            painter.setPen(connectorPen);
-            painter.drawLine(at, QPointF(at.x(), boxBottom));
-            painter.setPen(framePen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(box);
-            painter.setPen(st::blue());
-            painter.drawText(box, Qt::AlignCenter, text);
-        }
-        painter.restore();
-    }
-
-    // The day markers: squares inside the plot area, their label boxes right above them. A square
-    // stands on whole pixels and its outline is filled, not stroked: a stroke straddles its line,
-    // and the box painted after it would cover the outline's top (on the screen, its whole top row).
-    const auto squareOf = [&](const ChartSeries& s, const ChartPoint& p) {
-        const QPointF at = pixelOf(s, p);
-        const int side = 2 * st::kPointHalfSize + 1;
-        return QRect(qRound(at.x()) - st::kPointHalfSize, qRound(at.y()) - st::kPointHalfSize, side, side);
-    };
-    {
-        const ChartSeries& s = *points_;
-        painter.save();
-        painter.setClipRect(plotArea, Qt::IntersectClip);
-        for (const ChartPoint& p : s.points_) {
-            const QRect square = squareOf(s, p);
-            painter.fillRect(square, Qt::black);
-            painter.fillRect(square.adjusted(1, 1, -1, -1), p.color);
-        }
-        painter.restore();
-
-        painter.setFont(st::pointMarkFont());
-        const QFontMetrics markMetrics(st::pointMarkFont());
-        const QRectF visibleArea = plotArea.adjusted(-1, -1, 1, 1);
-        for (const ChartPoint& p : s.points_) {
-            // A marker scrolled or zoomed out of the plot area takes its label with it.
-            if (p.label.isEmpty() || !visibleArea.contains(pixelOf(s, p)))
-                continue;
-            const QRectF square = squareOf(s, p);
-            const double boxWidth = markMetrics.horizontalAdvance(p.label) + 2 * kGap;
-            const double boxHeight = markMetrics.height();
-            const QRectF box(square.center().x() - boxWidth / 2, square.top() - boxHeight, boxWidth, boxHeight);
-            painter.fillRect(box, st::markerBox());
-            painter.setPen(st::yellow());
-            painter.drawText(box, Qt::AlignCenter, p.label);
-        }
-    }
-
-    painter.restore();
-}
-
-QImage Chart::renderImage() const
-{
-    QImage image(size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    paint(painter, image.rect());
-    painter.end();
-    return image;
-}
-
-void Chart::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint(painter, rect());
-    if (drag_ == Drag::Zoom) {
-        // The rubber band only exists on the screen, never in a picture or a printout.
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(drag_start_, drag_last_).normalized());
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

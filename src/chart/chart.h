@@ -189,6 +189,16 @@ private:
     Layout layout() const;
     void changed();
 
+    // The steps of paint(), in widget pixels, in the order they are drawn.
+    void paintBackground(QPainter& painter, const Layout& l) const; // gradient, title, foot key
+    void paintGrid(QPainter& painter, const Layout& l) const;
+    void paintAxes(QPainter& painter, const Layout& l) const; // plot frame, axis lines, ticks
+    void paintAxisLabels(QPainter& painter, const Layout& l) const;
+    void paintSeries(QPainter& painter, const Layout& l) const;  // the temperature line
+    void paintMarks(QPainter& painter, const Layout& l) const;   // the value of every reading
+    void paintMarkers(QPainter& painter, const Layout& l) const; // the day markers and their labels
+    QPointF pixelOf(const Layout& l, const ChartSeries& s, const ChartPoint& p) const;
+
     std::unique_ptr<ChartAxis> left_;
     std::unique_ptr<ChartAxis> bottom_;
     std::unique_ptr<ChartAxis> top_;

@@ -5,6 +5,7 @@
 #include "data/error.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
+#include "platform/file_copy.h"
 #include "platform/printer.h"
 
 #include <QBuffer>
@@ -13,11 +14,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <cerrno>
+#include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,46 +56,59 @@ void writeAll(QIODevice& device, const QByteArray& bytes)
 
 namespace {
 
-// A descriptor that is closed when it goes out of scope, unless it was closed on purpose first.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+// The platform's file helpers give a reason as "<path>: <reason>"; the message names the target
+// itself, so only the reason is kept.
+QString reasonAfter(const QString& path, const QString& why)
+{
+    const QString prefix = path + QStringLiteral(": ");
+    return why.startsWith(prefix) ? why.mid(prefix.size()) : why;
+}
 
-    int get() const { return fd_; }
-    // Closes now and reports the result, since a failing close can mean lost data.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
+// The file creation mask, read without changing it: umask() can only set it, which would race
+// with other threads creating files. Without /proc a new picture stays private to its owner.
+mode_t creationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return static_cast<mode_t>(mask);
+        }
     }
+    return 0077;
+}
+
+// The replacing file keeps the permissions the user gave the old one; a new picture gets those
+// of any new file of the user (the temporary file starts out readable by its owner only).
+mode_t modeFor(const QString& target)
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 07777;
+    return 0666 & ~creationMask();
+}
+
+// Removes the new file on every way out until it has taken the target's name.
+class Unfinished {
+public:
+    explicit Unfinished(QString path) : path_(std::move(path)) {}
+    ~Unfinished()
+    {
+        if (!path_.isEmpty())
+            QFile::remove(path_);
+    }
+    Unfinished(const Unfinished&) = delete;
+    Unfinished& operator=(const Unfinished&) = delete;
+
+    void finished() { path_.clear(); }
 
 private:
-    int fd_;
+    QString path_;
 };
-
-QString systemReason(int error)
-{
-    return qt_error_string(error);
-}
-
-// A name nobody else uses in `folder`, hidden, so a file manager does not show a half-written
-// picture.
-QString temporaryName(const QString& folder)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix;
-    for (int i = 0; i < 8; ++i)
-        suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]);
-    return folder + QStringLiteral("/.korimo-picture-") + suffix + QStringLiteral(".tmp");
-}
 
 } // namespace
 
@@ -104,64 +117,35 @@ void replaceFile(const QString& target, const std::function<void(QIODevice& file
     const QFileInfo targetInfo(target);
     const QString path = targetInfo.absoluteFilePath();
     const QString folder = targetInfo.absolutePath();
-    const QByteArray encodedPath = QFile::encodeName(path);
+    const auto fail = [&](const QString& reason) { throw Error(cannotCreateFileText(path, reason)); };
 
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(folder);
-        fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            throw Error(cannotCreateFileText(path, systemReason(errno)));
-    }
-    if (fd < 0)
-        throw Error(cannotCreateFileText(path, systemReason(EEXIST)));
-    Descriptor descriptor(fd);
-    const QByteArray encodedTemporary = QFile::encodeName(temporary);
+    QString why;
+    // Hidden, so a file manager does not show a half-written picture.
+    const QString temporary = platform::createTemporary(folder, targetInfo.fileName(), &why);
+    if (temporary.isEmpty())
+        fail(reasonAfter(folder, why));
+    Unfinished unfinished(temporary);
 
-    // From here on every way out removes the new file; the target is only touched by the rename.
-    const auto fail = [&](const QString& reason) {
-        ::unlink(encodedTemporary.constData());
-        throw Error(cannotCreateFileText(path, reason));
-    };
-
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    ::fchmod(file.handle(), modeFor(path));
     try {
-        // The replacing file keeps the permissions the user gave the old one.
-        struct stat old {};
-        if (::stat(encodedPath.constData(), &old) == 0 && S_ISREG(old.st_mode))
-            ::fchmod(fd, old.st_mode & 07777);
-
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            fail(file.errorString());
-        try {
-            write(file);
-        } catch (const Error& e) {
-            fail(e.message());
-        }
-        if (!file.flush())
-            fail(file.errorString());
-        file.close();
-        if (::fsync(fd) != 0)
-            fail(systemReason(errno));
-        if (!descriptor.close())
-            fail(systemReason(errno));
-        if (::rename(encodedTemporary.constData(), encodedPath.constData()) != 0)
-            fail(systemReason(errno));
-    } catch (const Error&) {
-        throw; // already cleaned up by fail()
-    } catch (...) {
-        ::unlink(encodedTemporary.constData());
-        throw;
+        write(file);
+    } catch (const Error& e) {
+        fail(e.message());
     }
-
-    // The rename itself reaches the disk with the folder's entry; a failure here no longer
-    // endangers either file, so it is not reported.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (!file.flush())
+        fail(file.errorString());
+    // The content is on the disk before its name replaces the old file.
+    if (::fsync(file.handle()) != 0)
+        fail(qt_error_string(errno));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
+    if (!platform::replaceFile(temporary, path, &why))
+        fail(reasonAfter(path, why));
+    unfinished.finished();
 }
 
 void writePictureFile(const QImage& image, const QString& target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/field.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,45 +11,10 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace korimo {
 
 class Connection;
-class Query;
-
-enum class FieldType { Integer, Float, Text, DateTime };
-
-// One column of the current row of a query, as read and written by name.
-class Field {
-public:
-    Field(Query* query, int column) : query_(query), column_(column) {}
-
-    const QString& name() const;
-    int column() const { return column_; }
-    FieldType type() const;
-    bool isNull() const;
-
-    // A null reads as 0, 0.0, "" and 0.0.
-    qint64 asInteger() const;
-    double asFloat() const;
-    QString asText() const;    // integer in decimal, float shortest, date-time as short date
-    double asDateTime() const;
-
-    // Writing puts a browsing query into the edit state first.
-    void setAsInteger(qint64 value);
-    void setAsFloat(double value);
-    void setAsDateTime(double value);
-    // Parses by the column's type; empty text stores null. A text that does not parse raises
-    // "'%s' is not a valid integer value for field '%s'", "... floating point value ..." or
-    // "'%s' is not a valid date and time", and the column keeps its value.
-    void setAsText(const QString& text);
-    void clear();
-
-private:
-    Query* query_;
-    int column_;
-};
+class Statement;
 
 // A query on the connection. Opening reads the whole result into a buffer (each row with its
 // rowid). A "select * from T ..." result is updatable: posting writes the current row at once and
@@ -161,11 +128,13 @@ private:
     // " where rowid = ? and <key> is ? ...": the row as it was read, found again only when its
     // key columns still hold the values read.
     QString rowCondition() const;
-    void bindRowCondition(sqlite3_stmt* stmt, int first, const Row& asRead);
+    void bindRowCondition(Statement& stmt, int first, const Row& asRead);
     // The stored row with asRead's rowid (and, byKeys, its key values); none when it is gone.
     std::optional<Row> readRow(const Row& asRead, bool byKeys);
     void postEdit();
     void postInsert();
+    // Deletes the stored row that asRead was read from; raises when it is gone or changed.
+    void deleteStoredRow(const Row& asRead);
     void detachFromConnection() { connection_ = nullptr; }
     void closeFromConnection();
 

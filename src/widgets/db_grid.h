@@ -180,6 +180,10 @@ private:
     bool acceptsChar(int column, QChar c) const;
     void refuseKey();
     bool handleEditorKey(QLineEdit* editor, QKeyEvent* event); // true when consumed
+    // True when the editor must not type text: a column that takes no typing gets nothing, and a
+    // character the column's type cannot hold is refused with a beep. Keys that type nothing
+    // (control characters, shortcuts) are left to the editor.
+    bool refusesTyping(const QString& text, Qt::KeyboardModifiers mods);
     void editorTextEdited();
     void editorCreated(QLineEdit* editor, const QModelIndex& index);
 

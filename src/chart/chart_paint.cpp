@@ -1,0 +1,266 @@
+#include "chart/chart.h"
+
+#include "chart/axis_labels.h"
+#include "chart/chart_layout.h"
+#include "chart/chart_style.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+
+#include <vector>
+
+namespace korimo {
+
+namespace st = chart::style;
+using chart::kGap;
+using chart::mapValue;
+using chart::mapWith;
+
+namespace {
+
+// The plot area's edges, and where a value of the left or the bottom axis lies between them.
+class PlotArea {
+public:
+    PlotArea(const QRect& plot, const ChartAxis& leftAxis, const ChartAxis& bottomAxis)
+        : left(plot.x()), right(plot.x() + plot.width()), top(plot.y()),
+          bottom(plot.y() + plot.height()), width(plot.width()), height(plot.height()),
+          left_axis_(leftAxis), bottom_axis_(bottomAxis)
+    {
+    }
+
+    double yOf(double v) const
+    {
+        return mapValue(v, left_axis_.minimum(), left_axis_.maximum(), bottom, height, -1);
+    }
+    double xOf(double v) const
+    {
+        return mapValue(v, bottom_axis_.minimum(), bottom_axis_.maximum(), left, width, 1);
+    }
+    QRectF rect() const { return QRectF(left, top, width, height); }
+
+    const double left;
+    const double right;
+    const double top;
+    const double bottom;
+    const int width;
+    const int height;
+
+private:
+    const ChartAxis& left_axis_;
+    const ChartAxis& bottom_axis_;
+};
+
+} // namespace
+
+void Chart::paint(QPainter& painter, const QRect& target) const
+{
+    const int w = width();
+    const int h = height();
+    if (w <= 0 || h <= 0 || target.isEmpty())
+        return;
+    const Layout l = layout();
+
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(static_cast<double>(target.width()) / w, static_cast<double>(target.height()) / h);
+    painter.setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    // Each step draws over the ones before it.
+    paintBackground(painter, l);
+    paintGrid(painter, l);
+    paintAxes(painter, l);
+    paintAxisLabels(painter, l);
+    paintSeries(painter, l);
+    paintMarks(painter, l);
+    paintMarkers(painter, l);
+
+    painter.restore();
+}
+
+void Chart::paintBackground(QPainter& painter, const Layout& l) const
+{
+    const int h = l.size.height();
+    QLinearGradient gradient(0, 0, 0, h);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, st::captionGradient());
+    painter.fillRect(QRect(0, 0, l.size.width(), h), gradient);
+
+    // Title on its box, foot key below everything.
+    painter.fillRect(l.title, st::captionGradient());
+    painter.setPen(st::blue());
+    painter.setFont(st::titleFont());
+    painter.drawText(l.title, Qt::AlignCenter, st::title());
+    painter.setFont(st::footFont());
+    painter.drawText(l.foot, Qt::AlignCenter, st::foot());
+}
+
+// Grid lines at every label.
+void Chart::paintGrid(QPainter& painter, const Layout& l) const
+{
+    const PlotArea plot(l.plot, *left_, *bottom_);
+    painter.setPen(QPen(st::grid(), st::kGridWidth, Qt::SolidLine, Qt::FlatCap));
+    for (double v : l.leftLabels)
+        painter.drawLine(QPointF(plot.left, plot.yOf(v)), QPointF(plot.right, plot.yOf(v)));
+    for (double v : l.bottomLabels)
+        painter.drawLine(QPointF(plot.xOf(v), plot.top), QPointF(plot.xOf(v), plot.bottom));
+}
+
+// The frame of the plot area, the axis lines and their ticks.
+void Chart::paintAxes(QPainter& painter, const Layout& l) const
+{
+    const PlotArea plot(l.plot, *left_, *bottom_);
+    // The plot area is not filled: the gradient shows through.
+    painter.setPen(QPen(st::blue(), st::kPlotFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.rect());
+
+    painter.setPen(QPen(st::green(), st::kAxisLineWidth));
+    if (left_->isVisible())
+        painter.drawLine(QPointF(plot.left, plot.top), QPointF(plot.left, plot.bottom));
+    if (bottom_->isVisible())
+        painter.drawLine(QPointF(plot.left, plot.bottom), QPointF(plot.right, plot.bottom));
+
+    painter.setPen(QPen(st::teal(), st::kTickWidth, Qt::SolidLine, Qt::FlatCap));
+    for (double v : l.leftLabels)
+        painter.drawLine(QPointF(plot.left - st::kOuterTick, plot.yOf(v)),
+                         QPointF(plot.left + st::kInnerTick, plot.yOf(v)));
+    for (double v : l.bottomLabels)
+        painter.drawLine(QPointF(plot.xOf(v), plot.bottom + st::kOuterTick),
+                         QPointF(plot.xOf(v), plot.bottom - st::kInnerTick));
+}
+
+void Chart::paintAxisLabels(QPainter& painter, const Layout& l) const
+{
+    const PlotArea plot(l.plot, *left_, *bottom_);
+    painter.setPen(st::blue());
+    painter.setFont(st::axisFont());
+    const double leftLabelX = plot.left - st::kOuterTick - kGap - l.leftLabelWidth;
+    for (double v : l.leftLabels) {
+        const QRectF box(leftLabelX, plot.yOf(v) - l.axisLabelHeight / 2.0, l.leftLabelWidth, l.axisLabelHeight);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, chart::formatNumber(v));
+    }
+    const QFontMetrics axisMetrics(st::axisFont());
+    const double bottomLabelY = plot.bottom + st::kOuterTick + kGap;
+    for (double v : l.bottomLabels) {
+        const QString text = chart::formatNumber(v);
+        const double textWidth = axisMetrics.horizontalAdvance(text);
+        painter.drawText(QRectF(plot.xOf(v) - textWidth / 2, bottomLabelY, textWidth, l.axisLabelHeight),
+                         Qt::AlignCenter, text);
+    }
+}
+
+QPointF Chart::pixelOf(const Layout& l, const ChartSeries& s, const ChartPoint& p) const
+{
+    return mapWith(l.plot, s.horizontalAxis() == AxisPosition::Top ? *top_ : *bottom_, *left_, p.x, p.y);
+}
+
+// The temperature line, clipped to the plot area.
+void Chart::paintSeries(QPainter& painter, const Layout& l) const
+{
+    const ChartSeries& s = *line_;
+    if (s.count() <= 1)
+        return;
+    painter.save();
+    painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
+    std::vector<QPointF> line;
+    line.reserve(s.points_.size());
+    for (const ChartPoint& p : s.points_)
+        line.push_back(pixelOf(l, s, p));
+    painter.setPen(QPen(s.color(), st::kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+    painter.restore();
+}
+
+// The value of every reading in a box above it, clipped to the plot area.
+void Chart::paintMarks(QPainter& painter, const Layout& l) const
+{
+    const ChartSeries& s = *line_;
+    painter.save();
+    painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
+    painter.setFont(st::lineMarkFont());
+    const QFontMetrics markMetrics(st::lineMarkFont());
+    const QPen connectorPen(st::connector(), st::kConnectorWidth, Qt::SolidLine, Qt::FlatCap);
+    const QPen framePen(st::markFrame(), 1, Qt::DashDotLine);
+    for (const ChartPoint& p : s.points_) {
+        const QPointF at = pixelOf(l, s, p);
+        const QString text = chart::formatNumber(p.y);
+        const double boxWidth = markMetrics.horizontalAdvance(text) + 2 * kGap;
+        const double boxHeight = markMetrics.height();
+        const double boxBottom = at.y() - st::kConnectorLength;
+        const QRectF box(at.x() - boxWidth / 2, boxBottom - boxHeight, boxWidth, boxHeight);
+        painter.setPen(connectorPen);
+        painter.drawLine(at, QPointF(at.x(), boxBottom));
+        painter.setPen(framePen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        painter.setPen(st::blue());
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+    painter.restore();
+}
+
+// The day markers: squares inside the plot area, their label boxes right above them. A square
+// stands on whole pixels and its outline is filled, not stroked: a stroke straddles its line,
+// and the box painted after it would cover the outline's top (on the screen, its whole top row).
+void Chart::paintMarkers(QPainter& painter, const Layout& l) const
+{
+    const ChartSeries& s = *points_;
+    const QRectF plotArea = PlotArea(l.plot, *left_, *bottom_).rect();
+    const auto squareOf = [&](const ChartPoint& p) {
+        const QPointF at = pixelOf(l, s, p);
+        const int side = 2 * st::kPointHalfSize + 1;
+        return QRect(qRound(at.x()) - st::kPointHalfSize, qRound(at.y()) - st::kPointHalfSize, side, side);
+    };
+    painter.save();
+    painter.setClipRect(plotArea, Qt::IntersectClip);
+    for (const ChartPoint& p : s.points_) {
+        const QRect square = squareOf(p);
+        painter.fillRect(square, Qt::black);
+        painter.fillRect(square.adjusted(1, 1, -1, -1), p.color);
+    }
+    painter.restore();
+
+    painter.setFont(st::pointMarkFont());
+    const QFontMetrics markMetrics(st::pointMarkFont());
+    const QRectF visibleArea = plotArea.adjusted(-1, -1, 1, 1);
+    for (const ChartPoint& p : s.points_) {
+        // A marker scrolled or zoomed out of the plot area takes its label with it.
+        if (p.label.isEmpty() || !visibleArea.contains(pixelOf(l, s, p)))
+            continue;
+        const QRectF square = squareOf(p);
+        const double boxWidth = markMetrics.horizontalAdvance(p.label) + 2 * kGap;
+        const double boxHeight = markMetrics.height();
+        const QRectF box(square.center().x() - boxWidth / 2, square.top() - boxHeight, boxWidth, boxHeight);
+        painter.fillRect(box, st::markerBox());
+        painter.setPen(st::yellow());
+        painter.drawText(box, Qt::AlignCenter, p.label);
+    }
+}
+
+QImage Chart::renderImage() const
+{
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter, image.rect());
+    painter.end();
+    return image;
+}
+
+void Chart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, rect());
+    if (drag_ == Drag::Zoom) {
+        // The rubber band only exists on the screen, never in a picture or a printout.
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(drag_start_, drag_last_).normalized());
+    }
+}
+
+} // namespace korimo
