@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsqlcipher-dev
+  librsvg2-bin
   cups-client
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth
   googletest libgtest-dev libbenchmark-dev
 )
+# librsvg2-bin (rsvg-convert) renders the icons at build time.
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), and
 # clang's libFuzzer.
 if [ "${1:-}" = "--test" ]; then
