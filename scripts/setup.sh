@@ -6,11 +6,15 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsqlcipher-dev
+  librsvg2-bin fp-utils
   cups-client
   fonts-arphic-uming fonts-wqy-zenhei
+  xchm xdg-utils
   xvfb xauth
   googletest libgtest-dev libbenchmark-dev
 )
+# librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at
+# build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it.
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), and
 # clang's libFuzzer.
 if [ "${1:-}" = "--test" ]; then

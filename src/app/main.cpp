@@ -1,3 +1,4 @@
+#include "app/icons.h"
 #include "app/main_window.h"
 #include "app/skin.h"
 #include "platform/end_request.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korimo"));
+    // Every window of the program, the backup and update windows too, shows Korimo's icon.
+    QApplication::setWindowIcon(korimo::applicationIcon());
     korimo::platform::installFontSubstitutions();
     korimo::applySkin(app);
     korimo::platform::runPendingDeletions();

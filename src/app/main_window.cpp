@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "platform/guard.h"
+#include "app/icons.h"
 #include "app/skin.h"
 #include "app/status_strip.h"
 #include "chart/chart.h"
@@ -11,6 +11,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "platform/shell.h"
 #include "records/record_editing.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 namespace korimo {
@@ -80,6 +80,7 @@ TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
 {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(QStringLiteral("Korimo"));
+    setWindowIcon(applicationIcon());
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
@@ -140,22 +141,22 @@ void TFrm_Main::createControls()
         QToolButton** button;
         const char* name;
         const char* caption;
-        QStyle::StandardPixmap icon;
+        const char* icon; // resources/icons/<icon>.svg
     };
     const Tool tools[] = {
-        {&ToolButton10, "ToolButton10", "帮助说明", QStyle::SP_DialogHelpButton},
-        {&ToolButton1, "ToolButton1", "打印体温曲线", QStyle::SP_FileDialogContentsView},
-        {&ToolButton6, "ToolButton6", "基础体温指南", QStyle::SP_FileDialogInfoView},
-        {&ToolButton8, "ToolButton8", "程序更新", QStyle::SP_BrowserReload},
-        {&ToolButton15, "ToolButton15", "数据备份恢复", QStyle::SP_DriveHDIcon},
-        {&ToolButton13, "ToolButton13", "退出程序", QStyle::SP_DialogCloseButton},
+        {&ToolButton10, "ToolButton10", "帮助说明", "help"},
+        {&ToolButton1, "ToolButton1", "打印体温曲线", "print"},
+        {&ToolButton6, "ToolButton6", "基础体温指南", "guide"},
+        {&ToolButton8, "ToolButton8", "程序更新", "update"},
+        {&ToolButton15, "ToolButton15", "数据备份恢复", "backup"},
+        {&ToolButton13, "ToolButton13", "退出程序", "exit"},
     };
     int x = 2;
     for (const Tool& t : tools) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QLatin1String(t.name));
         b->setText(QString::fromUtf8(t.caption));
-        b->setIcon(style()->standardIcon(t.icon));
+        b->setIcon(toolbarIcon(QLatin1String(t.icon)));
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
