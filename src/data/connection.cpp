@@ -3,6 +3,7 @@
 #include "data/connection_string.h"
 #include "core/error.h"
 #include "data/query.h"
+#include "data/statement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <functional>
 #include <future>
 #include <optional>
 
@@ -101,32 +101,7 @@ int openKeyed(sqlite3** db, const QString& path, const QString& password, int fl
     // for it rather than fail at once.
     sqlite3_busy_timeout(*db, kBusyWaitMs);
     run(*db, QStringLiteral("PRAGMA key = ") + quoted(password));
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(*db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK
-        || sqlite3_step(stmt) != SQLITE_ROW) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(*db));
-        sqlite3_finalize(stmt);
-        throw Error(text);
-    }
-    const int objects = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return objects;
-}
-
-// The one-text answer of a pragma.
-QString pragmaText(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    QString text;
-    const bool prepared = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
-    const int rc = prepared ? sqlite3_step(stmt) : SQLITE_ERROR;
-    if (rc == SQLITE_ROW)
-        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw Error(error);
-    return text;
+    return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
 }
 
 // Opens and keys the file the connection string names, as connect() does; the handle, or an
@@ -275,7 +250,7 @@ void Connection::lockExclusively()
     // and removes the log and its index (whose names would otherwise pass to a new file).
     sqlite3_busy_timeout(db_, 0);
     try {
-        if (pragmaText(db_, "PRAGMA journal_mode = DELETE") != QLatin1String("delete"))
+        if (firstText(db_, QStringLiteral("PRAGMA journal_mode = DELETE")) != QLatin1String("delete"))
             throw Error(QStringLiteral("database is locked"));
         run(db_, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         try {
@@ -338,37 +313,35 @@ const QStringList& Connection::keyColumns(const QString& table)
     const auto known = key_columns_.find(table);
     if (known != key_columns_.end())
         return known->second;
-    connect();
-    const auto text = [](sqlite3_stmt* stmt, int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-    };
-    const auto each = [this](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            raise();
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            row(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            raise();
-    };
     QStringList columns;
-    each(QStringLiteral("PRAGMA table_info(%1)").arg(table), [&](sqlite3_stmt* s) {
-        if (sqlite3_column_int(s, 5) > 0)
-            columns << text(s, 1);
-    });
+    Statement info = statement(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (info.step())
+        if (info.integer(5) > 0)
+            columns << info.text(1);
     QStringList uniqueIndexes;
-    each(QStringLiteral("PRAGMA index_list(%1)").arg(table), [&](sqlite3_stmt* s) {
-        if (sqlite3_column_int(s, 2) != 0)
-            uniqueIndexes << text(s, 1);
-    });
+    Statement indexes = statement(QStringLiteral("PRAGMA index_list(%1)").arg(table));
+    while (indexes.step())
+        if (indexes.integer(2) != 0)
+            uniqueIndexes << indexes.text(1);
     for (QString index : uniqueIndexes) {
         index.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        each(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index),
-             [&](sqlite3_stmt* s) { columns << text(s, 2); });
+        Statement indexColumns = statement(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index));
+        while (indexColumns.step())
+            columns << indexColumns.text(2);
     }
     return key_columns_[table] = columns;
+}
+
+Statement Connection::statement(const QString& sql)
+{
+    connect();
+    return Statement(db_, sql);
+}
+
+QString Connection::valueText(const QString& sql)
+{
+    connect();
+    return firstText(db_, sql);
 }
 
 sqlite3* Connection::handle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/statement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,13 +70,17 @@ public:
     // and the columns of every unique index. Read from the schema once per connect.
     const QStringList& keyColumns(const QString& table);
 
+    // A statement of the data layer's own on this connection (connects first).
+    Statement statement(const QString& sql);
+    // The first column of the first row of a select, as text; empty when there is no row.
+    QString valueText(const QString& sql);
+
+private:
+    friend class Query;
     // The engine handle, for the data layer itself.
     sqlite3* handle();
     // Raises the engine's current message.
     [[noreturn]] void raise() const;
-
-private:
-    friend class Query;
     // The handle of a connect begun earlier, once it is done; nullptr when there was none or it
     // was for another file. Its error is thrown when it was for this one.
     sqlite3* takePending();

@@ -43,23 +43,15 @@ struct SchemaObject {
 std::vector<SchemaObject> objectsOf(Connection& conn)
 {
     std::vector<SchemaObject> objects;
-    Statement read(conn.handle(), QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+    Statement read = conn.statement(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
     while (read.step())
         objects.push_back({read.text(0), read.text(1), read.text(2), read.text(3)});
     return objects;
 }
 
-QStringList columnsOf(Connection& conn, const QString& table)
-{
-    QStringList names;
-    Statement info(conn.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    while (info.step())
-        names << info.text(1);
-    return names;
-}
-
 // Every object of the file must be one of the program's own, of the same kind and on the same
-// table; the two tables must be there, ordinary tables, with exactly the program's columns.
+// table; the two tables must be there, ordinary tables, with exactly the program's columns. The
+// fresh file, made with the program's schema, says what the program's own objects are.
 void checkSchema(Connection& from, Connection& fresh)
 {
     const std::vector<SchemaObject> own = objectsOf(fresh);
@@ -76,14 +68,7 @@ void checkSchema(Connection& from, Connection& fresh)
             && !o.sql.simplified().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
             throw Error(QStringLiteral("The table %1 is not an ordinary table.").arg(o.name));
     }
-    for (const char* table : {"Comment", "Heat"}) {
-        const QString name = QLatin1String(table);
-        const QStringList columns = columnsOf(from, name);
-        if (columns.isEmpty())
-            throw Error(QStringLiteral("The file is not a Korimo database: it has no table %1.").arg(name));
-        if (columns != columnsOf(fresh, name))
-            throw Error(QStringLiteral("The table %1 has other columns than a Korimo database.").arg(name));
-    }
+    checkKorimoTables(from);
 }
 
 // The value in the type the schema declares, or a refusal naming the row and the column.
@@ -130,9 +115,9 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
         marks << QStringLiteral("?");
     }
     const QString list = names.join(QStringLiteral(", "));
-    Statement read(from.handle(), QStringLiteral("SELECT %1 FROM %2").arg(list, table));
-    Statement write(to.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(table, list, marks.join(QStringLiteral(", "))));
+    Statement read = from.statement(QStringLiteral("SELECT %1 FROM %2").arg(list, table));
+    Statement write = to.statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, list, marks.join(QStringLiteral(", "))));
     for (qint64 row = 1; read.step(); ++row) {
         const QString where = QStringLiteral("%1, row %2").arg(table).arg(row);
         for (int i = 0; i < static_cast<int>(columns.size()); ++i)
@@ -151,17 +136,17 @@ void keepHighestId(Connection& from, Connection& to)
         hasSequence = hasSequence || o.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0;
     if (!hasSequence)
         return;
-    Statement read(from.handle(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Comment'"));
+    Statement read = from.statement(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Comment'"));
     if (!read.step())
         return;
     if (read.kind(0) != Statement::Kind::Integer)
         throw Error(QStringLiteral("The highest cycle id of the file is not a whole number."));
     const qint64 highest = read.integer(0);
-    Statement raise(to.handle(), QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Comment'"));
+    Statement raise = to.statement(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Comment'"));
     raise.bind(1, highest).run();
-    if (firstText(to.handle(), QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'Comment'"))
+    if (to.valueText(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'Comment'"))
         == QLatin1String("0")) {
-        Statement add(to.handle(), QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Comment', ?)"));
+        Statement add = to.statement(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Comment', ?)"));
         add.bind(1, highest).run();
     }
 }
@@ -184,7 +169,7 @@ void importKorimoData(const QString& source, const QString& target)
     copyRows(from, to, QStringLiteral("Heat"), kHeatColumns);
     keepHighestId(from, to);
     to.commitTrans();
-    const QString check = firstText(to.handle(), QStringLiteral("PRAGMA integrity_check"));
+    const QString check = to.valueText(QStringLiteral("PRAGMA integrity_check"));
     if (check != QLatin1String("ok"))
         throw Error(check);
     to.disconnect();

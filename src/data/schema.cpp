@@ -3,8 +3,12 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "core/error.h"
+#include "data/statement.h"
 
 #include <QFileInfo>
+#include <QStringList>
+
+#include <utility>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -59,30 +63,36 @@ void createDatabaseFile(const QString& path, const QString& password)
         throw Error(text);
 }
 
+void checkKorimoTables(Connection& conn)
+{
+    static const QStringList comment = {QStringLiteral("编号"), QStringLiteral("起始日期"),
+                                        QStringLiteral("天数"), QStringLiteral("说明")};
+    static const QStringList heat = {QStringLiteral("编号"), QStringLiteral("序号"), QStringLiteral("日期"),
+                                     QStringLiteral("体温"), QStringLiteral("月经"), QStringLiteral("同房"),
+                                     QStringLiteral("备注")};
+    for (const auto& [table, expected] : {std::pair{QStringLiteral("Comment"), comment},
+                                          std::pair{QStringLiteral("Heat"), heat}}) {
+        QStringList columns;
+        Statement info = conn.statement(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (info.step())
+            columns << info.text(1);
+        if (columns.isEmpty())
+            throw Error(QStringLiteral("The file is not a Korimo database."));
+        if (columns != expected)
+            throw Error(QStringLiteral("The table %1 has other columns than a Korimo database.").arg(table));
+    }
+}
+
 bool isKorimoDatabase(const QString& path, QString* why)
 {
-    QString ignored;
-    QString& reason = why != nullptr ? *why : ignored;
     Connection conn;
     conn.setReadOnly(true);
     conn.setConnectionString(BuildConnectionString(path));
     try {
-        conn.connect();
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(conn.handle(),
-                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                           "('Comment', 'Heat')",
-                           -1, &stmt, nullptr);
-        int tables = 0;
-        if (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW)
-            tables = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        if (tables != 2) {
-            reason = QStringLiteral("The file is not a Korimo database.");
-            return false;
-        }
+        checkKorimoTables(conn);
     } catch (const Error& e) {
-        reason = e.message();
+        if (why != nullptr)
+            *why = e.message();
         return false;
     }
     return true;

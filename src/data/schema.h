@@ -9,8 +9,14 @@ namespace korimo {
 // taken.
 void createDatabaseFile(const QString& path, const QString& password);
 
-// True when the file opens with the program's password and holds the tables Comment and Heat;
-// otherwise false, with the reason in *why when given. Opens the file read-only.
+class Connection;
+
+// Throws Error unless the connection's file holds the tables Comment and Heat with exactly the
+// program's columns: the one test of "is this a Korimo database".
+void checkKorimoTables(Connection& conn);
+
+// True when the file opens with the program's password and passes checkKorimoTables; otherwise
+// false, with the reason in *why when given. Opens the file read-only.
 bool isKorimoDatabase(const QString& path, QString* why = nullptr);
 
 } // namespace korimo

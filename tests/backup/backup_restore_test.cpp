@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlcipher/sqlite3.h>
 
 using namespace korimo;
 using namespace korimo::backup;
@@ -121,10 +120,9 @@ TEST_F(RestoreTest, OnlyKorimoDataIsRestored)
     const auto engine = [&](const char* name, const char* sql) {
         const QString path = folder.path(QLatin1String(name));
         makeDatabase(path, {QStringLiteral("chosen")});
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << name;
-        sqlite3_close(db);
+        Connection c;
+        c.setConnectionString(BuildConnectionString(path));
+        EXPECT_NO_THROW(c.execute(QString::fromUtf8(sql))) << name;
         return path;
     };
     makeDatabase(folder.path(QStringLiteral("big.mdb")), QStringList(400, QString(200, QLatin1Char('x'))));
@@ -133,12 +131,12 @@ TEST_F(RestoreTest, OnlyKorimoDataIsRestored)
     createDatabaseFile(folder.path(QStringLiteral("foreign.mdb")), QStringLiteral("another"));
     const QString cases[] = {
         // Crashes the database engine as soon as the schema is read.
-        engine("crash.mdb", "PRAGMA key = 'tundrave'; PRAGMA writable_schema = ON; INSERT INTO sqlite_master "
+        engine("crash.mdb", "PRAGMA writable_schema = ON; INSERT INTO sqlite_master "
                             "VALUES ('table', 't1', 't1', 0, 'CREATE TABLE t1 AS SELECT 1');"),
-        engine("trigger.mdb", "PRAGMA key = 'tundrave'; CREATE TRIGGER wipe AFTER UPDATE ON Heat BEGIN "
+        engine("trigger.mdb", "CREATE TRIGGER wipe AFTER UPDATE ON Heat BEGIN "
                               "DELETE FROM Heat; DELETE FROM Comment; END;"),
-        engine("columns.mdb", "PRAGMA key = 'tundrave'; ALTER TABLE Comment ADD COLUMN x;"),
-        engine("virtual.mdb", "PRAGMA key = 'tundrave'; DROP TABLE Comment; "
+        engine("columns.mdb", "ALTER TABLE Comment ADD COLUMN x;"),
+        engine("virtual.mdb", "DROP TABLE Comment; "
                               "CREATE VIRTUAL TABLE Comment USING fts4(编号, 起始日期, 天数, 说明);"),
         folder.path(QStringLiteral("cut.mdb")),
         folder.path(QStringLiteral("text.mdb")),

@@ -135,7 +135,7 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
              c.execute(QStringLiteral("create table Heat (编号 INTEGER, 序号 INTEGER, 体温 FLOAT)"));
              return path;
          }, "Heat has other columns"},
-        {"no Heat table", [&] { return korimoFileWith(QStringLiteral("drop table Heat")); }, "no table Heat"},
+        {"no Heat table", [&] { return korimoFileWith(QStringLiteral("drop table Heat")); }, "not a Korimo database"},
         {"full-text table", [&] {
              const QString path = at(QStringLiteral("fts.mdb"));
              Connection c;

@@ -83,8 +83,9 @@ TEST(Mkdb, DemonstrationFileHoldsRealisticCyclesAndOpensReadOnly)
                 low = std::min(low, t);
             else if (d >= length - 8)
                 high = std::max(high, t);
-            if (d == 1)
+            if (d == 1) {
                 EXPECT_EQ(days.fieldByName(QStringLiteral("月经")).asText(), QStringLiteral("√"));
+            }
         }
         EXPECT_GE(missing, 2);
         EXPECT_GE(high - low, 0.2) << "the high phase stands above the low phase";
