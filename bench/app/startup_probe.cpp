@@ -17,6 +17,8 @@
 #ifndef KORIMO_PROBE_QT_ONLY
 #include "app/main_window.h"
 #include "app/skin.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/process.h"
@@ -114,6 +116,11 @@ int main(int argc, char** argv)
     }
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifndef KORIMO_PROBE_QT_ONLY
+    if (korimo)
+        korimo::Connection::beginConnect(
+            korimo::BuildConnectionString(korimo::dataFilePath(QString::fromLocal8Bit(argv[2]))));
+#endif
 
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;

@@ -5,11 +5,30 @@
 #include "platform/fonts.h"
 #include "platform/process.h"
 
+#include "data/connection.h"
+#include "data/connection_string.h"
+
 #include <QApplication>
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The folder of the running executable, with its separator: the program folder.
+QString programFolder()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() + QLatin1Char('/');
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Deriving the key of the encrypted working file is the longest step of the start: it runs
+    // beside everything else from here on, and the main window's connect takes its result.
+    const QString folder = programFolder();
+    korimo::Connection::beginConnect(korimo::BuildConnectionString(korimo::dataFilePath(folder)));
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korimo"));
     // Every window of the program, the backup and update windows too, shows Korimo's icon.
@@ -18,7 +37,7 @@ int main(int argc, char** argv)
     korimo::applySkin(app);
     korimo::platform::runPendingDeletions();
 
-    korimo::TFrm_Main Frm_Main(QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'));
+    korimo::TFrm_Main Frm_Main(folder);
     // Asked to end from outside (shutdown, kill, Ctrl+C in its terminal), the program closes its
     // window as the user would, so that what is being typed is stored first.
     korimo::platform::onEndRequest(&Frm_Main, [&Frm_Main] { Frm_Main.close(); });

@@ -95,11 +95,6 @@ TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
     Q3->setObjectName(QStringLiteral("Q3"));
     Q_Pub->setObjectName(QStringLiteral("Q_Pub"));
 
-    // Deriving the key of the encrypted working file takes longer than building the window: it
-    // runs meanwhile, and FormCreate takes its result (or its error) where it connects.
-    Conn.setConnectionString(BuildConnectionString(dataFilePath(withSeparator(AppPath))));
-    Conn.beginConnect();
-
     createControls();
     wireHandlers();
     guarded(nullptr, [this] { FormCreate(); });
@@ -225,6 +220,7 @@ void TFrm_Main::createControls()
     N4->setObjectName(QStringLiteral("N4"));
     setGridHints(DBGrid1, true);
     setGridHints(DBGrid2, true);
+    paintMainWindowFaces(this, Panel1, ToolBar1);
 }
 
 template <class Sender, class Signal>

@@ -3,12 +3,17 @@
 #include <QColor>
 
 class QApplication;
+class QWidget;
 
 namespace korimo {
 
-// The program's one fixed look: a style sheet that only colours the standard controls. It sets no
-// size, margin or padding, so every control stays exactly where the layout puts it.
+// The program's one fixed look: it only colours the standard controls (navy captions of buttons,
+// group boxes and the toolbar's check box, a light-blue face under a toolbar button the mouse is
+// on). It sets no size, margin or padding, so every control stays exactly where the code puts it.
 void applySkin(QApplication& app);
+// The faces of the main window: a pale blue window and panel, the toolbar in a white-to-blue
+// gradient.
+void paintMainWindowFaces(QWidget* window, QWidget* panel, QWidget* toolbar);
 
 // The "3D light" of the classic desktop, the colour of the grids' odd rows. The even rows'
 // RGB(227,223,224) was chosen against it, for a faint alternation; the styles' own light shades

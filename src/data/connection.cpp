@@ -151,36 +151,45 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly)
 
 } // namespace
 
-void Connection::beginConnect()
+namespace {
+
+// The one connect begun ahead of time: the program starts with one working file.
+struct PendingConnect {
+    std::future<sqlite3*> handle;
+    QString connectionString;
+};
+
+PendingConnect& pendingConnect()
 {
-    if (isConnected() || pending_.valid())
-        return;
-    pending_string_ = connection_string_;
-    pending_read_only_ = read_only_;
-    pending_ = std::async(std::launch::async, openDatabase, connection_string_, read_only_);
+    static PendingConnect pending;
+    return pending;
 }
 
-sqlite3* Connection::takePendingQuietly()
+} // namespace
+
+void Connection::beginConnect(const QString& connectionString)
 {
-    try {
-        return takePending();
-    } catch (...) {
-        return nullptr;
-    }
+    PendingConnect& pending = pendingConnect();
+    if (pending.handle.valid())
+        return;
+    pending.connectionString = connectionString;
+    pending.handle = std::async(std::launch::async, openDatabase, connectionString, false);
 }
 
 sqlite3* Connection::takePending()
 {
-    if (!pending_.valid())
+    PendingConnect& pending = pendingConnect();
+    if (!pending.handle.valid())
         return nullptr;
+    const bool mine = pending.connectionString == connection_string_ && !read_only_;
     try {
-        sqlite3* db = pending_.get();
-        if (pending_string_ == connection_string_ && pending_read_only_ == read_only_)
+        sqlite3* db = pending.handle.get();
+        if (mine)
             return db;
-        sqlite3_close(db); // started for another file: of no use
+        sqlite3_close(db); // begun for another file: of no use
     } catch (...) {
-        if (pending_string_ == connection_string_ && pending_read_only_ == read_only_)
-            throw; // the connect's own failure, with the engine's message
+        if (mine)
+            throw; // this connect's own failure, with the engine's message
     }
     return nullptr;
 }
@@ -198,9 +207,6 @@ void Connection::connect()
 void Connection::disconnect()
 {
     key_columns_.clear();
-    // A connect still under way is waited for, so that its handle is closed and not lost.
-    if (sqlite3* db = takePendingQuietly())
-        sqlite3_close(db);
     if (!isConnected())
         return;
     for (Query* q : std::vector<Query*>(queries_))

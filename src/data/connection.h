@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <future>
 #include <map>
 
 #include <vector>
@@ -35,11 +34,12 @@ public:
     bool isReadOnly() const { return read_only_; }
 
     void connect();
-    // Starts connecting on a thread of its own: deriving the key of the encrypted file takes
-    // tens of milliseconds that the caller can spend building its window. The next connect()
-    // waits for it and takes its handle, or its error, as its own, provided the connection
-    // string and the read-only setting are still those it was started with.
-    void beginConnect();
+    // Starts opening the file that connectionString names, for writing, on a thread of its own:
+    // deriving the key of the encrypted file takes tens of milliseconds that the program spends
+    // starting up meanwhile. The next connect() of any Connection waits for it; when that
+    // connect is for the same file, for writing, it takes the handle, or the error, as its own;
+    // otherwise the handle is closed unused.
+    static void beginConnect(const QString& connectionString);
     // Closes every open query of the connection and rolls back an open transaction.
     void disconnect();
     bool isConnected() const { return db_ != nullptr; }
@@ -84,7 +84,6 @@ private:
     // The handle of a connect begun earlier, once it is done; nullptr when there was none or it
     // was for another file. Its error is thrown when it was for this one.
     sqlite3* takePending();
-    sqlite3* takePendingQuietly();
     void attach(Query* query);
     void detach(Query* query);
 
@@ -93,9 +92,6 @@ private:
     sqlite3* db_ = nullptr;
     bool in_transaction_ = false;
     bool exclusive_ = false;
-    std::future<sqlite3*> pending_;
-    QString pending_string_;
-    bool pending_read_only_ = false;
     std::vector<Query*> queries_;
     std::map<QString, QStringList> key_columns_;
 };

@@ -314,16 +314,15 @@ TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
     EXPECT_EQ(q.fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("new"));
 }
 
-// The main window starts connecting while it builds itself; the connect of its start-up takes the
-// result over, failures with the same message as a connect of its own.
+// The program starts opening its working file before anything else; the first connect takes the
+// result over, a failure with the same message as a connect of its own.
 TEST(Connection, AConnectBegunEarlierIsTakenOverWithItsResultOrItsError)
 {
     TempDatabase db;
     {
+        Connection::beginConnect(db.connectionString());
         Connection conn;
         conn.setConnectionString(db.connectionString());
-        conn.beginConnect();
-        EXPECT_FALSE(conn.isConnected());
         conn.connect();
         ASSERT_TRUE(conn.isConnected());
         conn.execute(QStringLiteral("insert into Comment (说明) values ('a')"));
@@ -331,26 +330,27 @@ TEST(Connection, AConnectBegunEarlierIsTakenOverWithItsResultOrItsError)
     EXPECT_EQ(rowsIn(db.path(), QStringLiteral("select * from Comment")), 1);
 
     const QString missing = BuildConnectionString(db.folder() + QStringLiteral("/missing.mdb"));
+    const QString ownMessage = connectError(missing);
+    EXPECT_EQ(ownMessage, QStringLiteral("Could not find file '%1/missing.mdb'.").arg(db.folder()));
+    Connection::beginConnect(missing);
     Connection failing;
     failing.setConnectionString(missing);
-    failing.beginConnect();
-    EXPECT_EQ(connectError(missing), QStringLiteral("Could not find file '%1/missing.mdb'.").arg(db.folder()));
     try {
         failing.connect();
         ADD_FAILURE() << "connected to a missing file";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), connectError(missing));
+        EXPECT_EQ(e.message(), ownMessage);
     }
     EXPECT_FALSE(failing.isConnected());
 
-    // Begun for one file, then asked for another: the other is the one opened.
+    // Begun for one file, then another is asked for: the other one is opened.
     TempDatabase other(QStringLiteral("Other.mdb"));
+    Connection::beginConnect(db.connectionString());
     Connection changed;
-    changed.setConnectionString(missing);
-    changed.beginConnect();
     changed.setConnectionString(other.connectionString());
     EXPECT_NO_THROW(changed.connect());
     changed.execute(QStringLiteral("insert into Comment (说明) values ('b')"));
     changed.disconnect();
     EXPECT_EQ(rowsIn(other.path(), QStringLiteral("select * from Comment")), 1);
+    EXPECT_EQ(rowsIn(db.path(), QStringLiteral("select * from Comment")), 1);
 }
