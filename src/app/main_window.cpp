@@ -268,8 +268,6 @@ void TFrm_Main::wireHandlers()
     // The grid's own delete would take the cycle alone and leave its day records behind.
     DBGrid1->setOnDeleteRow([this] { records::deleteCycleFromGrid(cycleContext()); });
     DBGrid2->setOnKeyDown([this](const QKeyEvent& e) { return DBGrid2KeyDown(e); });
-    DBGrid1->setOnError([this](const std::exception& e) { showUncaughtError(this, e); });
-    DBGrid2->setOnError([this](const std::exception& e) { showUncaughtError(this, e); });
 }
 
 // ---------------------------------------------------------------------------------------------

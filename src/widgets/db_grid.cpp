@@ -3,6 +3,7 @@
 #include "data/error.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 #include "widgets/db_grid_delegate.h"
 #include "widgets/db_grid_guard.h"
 #include "widgets/db_grid_indicator.h"
@@ -349,7 +350,7 @@ void DbGrid::reportError(const std::exception& error)
         if (on_error_)
             on_error_(error);
         else
-            platform::dialogs().error(this, messageOf(error));
+            showUncaughtError(this, error); // as every window of the program shows it
     } catch (...) {
         // The error handler failed as well; nothing is left that could tell the user.
         qWarning("DbGrid: an error could not be reported: %s", error.what());

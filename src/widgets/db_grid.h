@@ -69,7 +69,7 @@ struct DbGridDrawCell {
 //    returning true swallows the key.
 //  - delete row(): replaces the grid's own deletion of the current row, after the question.
 //  - error(exception): an error of the Query (a failed post or delete) or of a callback. Without a
-//    handler the grid shows it in an error box.
+//    handler the grid shows it in the program's error box, as every handler guard does.
 class DbGrid : public QTableView {
     Q_OBJECT
 public:

@@ -774,10 +774,11 @@ TEST_F(DbGridTest, FailedPostReachesTheErrorHandlerAndTheRowStays)
     EXPECT_EQ(query->state(), State::Edit);
     EXPECT_EQ(grid->currentIndex().row(), 1);
 
-    // Without a handler the error goes to an error box.
+    // Without a handler the error goes to the program's error box, with its full stop.
     grid->setOnError(nullptr);
     click(0, 0);
-    EXPECT_EQ(dialogs.texts(Kind::Error).size(), 1);
+    ASSERT_EQ(dialogs.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs.texts(Kind::Error)[0].endsWith(QStringLiteral("序号."))) << dialogs.texts(Kind::Error)[0].toStdString();
     EXPECT_EQ(query->currentIndex(), 1);
 }
 
