@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"ReadOnlyFolderAndUserFolderWithoutSeparator",
                    {kProgram, false, QStringLiteral("/data/korimo"), true}, Layout::Installed,
                    "/data/korimo/", false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
 struct UserFolderCase {
     const char* name;
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UserFolderCase{"Unset", "", "/home/ann/.local/share/korimo/"},
                       // A relative value counts as not set.
                       UserFolderCase{"Relative", "data", "/home/ann/.local/share/korimo/"}),
-    [](const ::testing::TestParamInfo<UserFolderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UserFolderCase>& p) { return std::string(p.param.name); });
 
 // Also when the tests run as the superuser, who could create files in it anyway.
 TEST(IsWritableFolder, SaysNoForAFolderMadeReadOnly)
