@@ -1,5 +1,6 @@
 #include "app/icons.h"
 #include "app/main_window.h"
+#include "app/program_paths.h"
 #include "app/skin.h"
 #include "platform/end_request.h"
 #include "platform/fonts.h"
@@ -24,20 +25,25 @@ QString programFolder()
 
 int main(int argc, char** argv)
 {
+    // Portable or installed is decided once, here, before anything opens a file: the key
+    // derivation below already needs the working file's place.
+    const korimo::ProgramPaths paths = korimo::prepareProgramPaths(programFolder());
     // Deriving the key of the encrypted working file is the longest step of the start: it runs
     // beside everything else from here on, and the main window's connect takes its result.
-    const QString folder = programFolder();
-    korimo::Connection::beginConnect(korimo::BuildConnectionString(korimo::dataFilePath(folder)));
+    korimo::Connection::beginConnect(
+        korimo::BuildConnectionString(korimo::dataFilePath(paths.dataFolder)));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korimo"));
+    // The desktop matches the window to its menu entry, korimo.desktop, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korimo"));
     // Every window of the program, the backup and update windows too, shows Korimo's icon.
     QApplication::setWindowIcon(korimo::applicationIcon());
     korimo::platform::installFontSubstitutions();
     korimo::applySkin(app);
     korimo::platform::runPendingDeletions();
 
-    korimo::TFrm_Main Frm_Main(folder);
+    korimo::TFrm_Main Frm_Main(paths.programFolder, paths.dataFolder);
     // Asked to end from outside (shutdown, kill, Ctrl+C in its terminal), the program closes its
     // window as the user would, so that what is being typed is stored first.
     korimo::platform::onEndRequest(&Frm_Main, [&Frm_Main] { Frm_Main.close(); });

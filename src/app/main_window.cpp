@@ -74,9 +74,14 @@ const QString TFrm_Main::kGrid2Hint = QStringLiteral(
     "点击鼠标右键切换“开启”或“关闭”提示");
 
 TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
+    : TFrm_Main(appPath, appPath, parent)
+{
+}
+
+TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      AppPath(appPath)
+      AppPath(appPath), DataPath(dataPath)
 {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(QStringLiteral("Korimo"));
@@ -276,7 +281,8 @@ void TFrm_Main::wireHandlers()
 void TFrm_Main::FormCreate()
 {
     AppPath = withSeparator(AppPath);
-    DataFile = dataFilePath(AppPath);
+    DataPath = withSeparator(DataPath);
+    DataFile = dataFilePath(DataPath);
     DemoDataFile = demoDataFilePath(AppPath);
     Conn.setConnectionString(BuildConnectionString(DataFile));
     Conn.connect();
@@ -501,7 +507,7 @@ void TFrm_Main::ToolButton8Click()
     // A successful update ends the program.
     if (!storePendingEdits())
         return;
-    update::runUpdateCommand(this, update::UpdateSettings{AppPath, UpdateHost, AppVersion}, EndProgram);
+    update::runUpdateCommand(this, update::UpdateSettings{DataPath, UpdateHost, AppVersion}, EndProgram);
 }
 
 namespace {

@@ -35,7 +35,11 @@ class TFrm_Main : public QWidget {
     Q_OBJECT
 public:
     // Creating the window runs FormCreate; showing it the first time runs FormShow.
+    // A portable Korimo: everything beside the program.
     explicit TFrm_Main(const QString& appPath, QWidget* parent = nullptr);
+    // dataPath holds what Korimo writes (the working file, its kept copy, the update download);
+    // the program files stay in appPath.
+    TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent = nullptr);
     ~TFrm_Main() override;
 
     // Built-in update address, used when Version.ini names none.
@@ -43,6 +47,7 @@ public:
 
     // Program settings, set once by FormCreate.
     QString AppPath;
+    QString DataPath;
     QString DataFile;
     QString DemoDataFile;
     QString UpdateHost;

@@ -18,8 +18,9 @@ struct ConnectionParameters {
 // Splits a connection string into its parts (keys compared without regard to case).
 ConnectionParameters parseConnectionString(const QString& connectionString);
 
-// The two database files beside the program; appPath ends with a separator.
-QString dataFilePath(const QString& appPath);     // AppPath + "Data/Data.mdb"
-QString demoDataFilePath(const QString& appPath); // AppPath + "Data/Data_Demo.mdb"
+// The two database files under a folder that ends with a separator: the program folder, or for
+// the working file of an installed Korimo the user's data folder.
+QString dataFilePath(const QString& folder);     // folder + "Data/Data.mdb"
+QString demoDataFilePath(const QString& folder); // folder + "Data/Data_Demo.mdb"
 
 } // namespace korimo

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -190,8 +191,7 @@ void PendingDeletions::write(const QStringList& paths)
 
 QString defaultPendingDeletionsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-        + QStringLiteral("/pending-deletions");
+    return userDataFolder() + QStringLiteral("pending-deletions");
 }
 
 void runPendingDeletions()

@@ -51,7 +51,8 @@ private:
     QString list_file_;
 };
 
-// Where the real implementation keeps its list: the per-user data folder of the application.
+// Where the real implementation keeps its list: Korimo's folder among the user's data, the same
+// for a portable and an installed Korimo (the list holds absolute paths).
 QString defaultPendingDeletionsFile();
 
 // Start-up step of main(), after the application object exists: deletes the updater files left by

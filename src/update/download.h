@@ -38,8 +38,9 @@ public:
     // Makes a transfer that waits for bytes give up now instead of at its next progress event.
     void abortTransfer();
 
-    // Free space a download always leaves on the program folder's disk: a full disk would make
-    // the working database fail to store the user's next edit.
+    // Free space a download always leaves on the disk it is written to, the working database's
+    // (the program folder, or the user's data folder of an installed Korimo): a full disk would
+    // make the working database fail to store the user's next edit.
     static constexpr std::int64_t kSpareBytes = 64LL * 1024 * 1024;
 
     // Fields the window reads in FinishDownload, while the worker waits for it.

@@ -7,7 +7,6 @@
 #include "update/version.h"
 #include "update/vexor_update.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
@@ -109,7 +108,7 @@ void TFrm_Update::FormCreate()
     VexorUpdate1->SetVersionURL(versionUrlFor(settings_.updateHost));
     VexorUpdate1->SetDownloadURL(downloadUrlTemplateFor(settings_.updateHost));
     VexorUpdate1->SetVersion(settings_.appVersion);
-    VexorUpdate1->SetProgramFolder(settings_.programFolder);
+    VexorUpdate1->SetProgramFolder(settings_.downloadFolder);
 
     Edit1->setText(settings_.appVersion);
     const QByteArray newest = VexorUpdate1->GetNewestVersion();
@@ -176,13 +175,6 @@ void runUpdateCommand(QWidget* parent, const UpdateSettings& settings,
     // A fresh window every time: an earlier one is never shown again.
     TFrm_Update window(settings, std::move(endProgram), parent);
     window.exec();
-}
-
-void runUpdateCommand(QWidget* parent, const QString& updateHost, const QString& appVersion,
-                      std::function<void()> endProgram)
-{
-    runUpdateCommand(parent, {QCoreApplication::applicationDirPath(), updateHost, appVersion},
-                     std::move(endProgram));
 }
 
 } // namespace korimo::update

@@ -16,7 +16,7 @@ class TVexorUpdate;
 
 // Where the update command looks and what it reports.
 struct UpdateSettings {
-    QString programFolder; // Update.EXE is written here
+    QString downloadFolder; // Update.EXE is written here: beside the working file
     QString updateHost;    // "host" or "host/path" of the update service
     QString appVersion;    // the running version
 };
@@ -65,9 +65,6 @@ private:
 // can be reached, with the busy cursor up meanwhile; says so and stops when it cannot; otherwise
 // opens a fresh update window modally. endProgram ends the program after a successful download.
 void runUpdateCommand(QWidget* parent, const UpdateSettings& settings,
-                      std::function<void()> endProgram);
-// The same with Update.EXE going to the folder of the running executable.
-void runUpdateCommand(QWidget* parent, const QString& updateHost, const QString& appVersion,
                       std::function<void()> endProgram);
 
 } // namespace korimo::update

@@ -34,12 +34,13 @@ public:
     // Asks the service: NewestVersion := FetchText(VersionURL). Blocks until the answer is in.
     QByteArray GetNewestVersion();
 
-    // Downloads the updater into the program folder in a modal download window and starts it.
+    // Downloads the updater into ProgramFolder() in a modal download window and starts it.
     // True when it was downloaded and handed over to be started. Throws korimo::Error
     // "还没有检查最新版本" while NewestVersion is "0".
     bool DownloadUpdate();
 
-    // The folder Update.EXE is written to; the folder of the running executable unless set.
+    // The folder Update.EXE is written to; the folder of the running executable unless set (an
+    // installed Korimo sets the user's data folder, beside its working file).
     const QString& ProgramFolder() const { return program_folder_; }
     void SetProgramFolder(const QString& folder);
 

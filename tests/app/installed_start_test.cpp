@@ -1,0 +1,129 @@
+// An installed Korimo as a package leaves it: a program folder nobody may write into, and the
+// user's working file made under XDG_DATA_HOME on the first start. The real program is started
+// offscreen and ended as the desktop ends it.
+#include "program_folder.h"
+
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/schema.h"
+#include "platform/process.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace korimo {
+namespace {
+
+constexpr int kStartLimitMs = 60000;
+
+const QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kWritableFolder = kReadOnlyFolder | QFile::WriteOwner;
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+class InstalledKorimo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        program_ = root_.filePath(QStringLiteral("lib/korimo"));
+        ASSERT_TRUE(QDir().mkpath(program_ + QStringLiteral("/Data")));
+        ASSERT_TRUE(QDir().mkpath(program_ + QStringLiteral("/help")));
+        const QString built = QStringLiteral(KORIMO_BUILD_DIR);
+        for (const char* file : {"korimo", "korimo-restore", "Data/Data_Demo.mdb", "help/help.chm",
+                                 "help/telvar.htm"})
+            ASSERT_TRUE(QFile::copy(built + QLatin1Char('/') + QLatin1String(file),
+                                    program_ + QLatin1Char('/') + QLatin1String(file)))
+                << file;
+        for (const QString& folder : {program_ + QStringLiteral("/Data"), program_ + QStringLiteral("/help"), program_})
+            QFile::setPermissions(folder, kReadOnlyFolder);
+        dataHome_ = root_.filePath(QStringLiteral("home/.local/share"));
+        workingFile_ = dataHome_ + QStringLiteral("/korimo/Data/Data.mdb");
+    }
+
+    void TearDown() override
+    {
+        for (const QString& folder : {program_, program_ + QStringLiteral("/Data"), program_ + QStringLiteral("/help")})
+            QFile::setPermissions(folder, kWritableFolder);
+    }
+
+    // Starts the program, waits until it holds its working file open (it connected), and ends it
+    // as the desktop does at logout. False when it never got that far.
+    bool startAndEnd()
+    {
+        QProcess korimo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), root_.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_);
+        korimo.setProcessEnvironment(env);
+        korimo.setProgram(program_ + QStringLiteral("/korimo"));
+        korimo.start();
+        if (!korimo.waitForStarted())
+            return false;
+        const bool connected = QTest::qWaitFor(
+            [&] {
+                return QFileInfo::exists(workingFile_) && platform::isFileInUse(workingFile_);
+            },
+            kStartLimitMs);
+        korimo.terminate();
+        if (!korimo.waitForFinished(kStartLimitMs)) {
+            korimo.kill();
+            korimo.waitForFinished();
+        }
+        return connected;
+    }
+
+    QTemporaryDir root_;
+    QString program_;
+    QString dataHome_;
+    QString workingFile_;
+};
+
+TEST_F(InstalledKorimo, MakesItsWorkingFileInTheUsersDataAndKeepsItsRowsAcrossStarts)
+{
+    const QStringList programFiles = filesUnder(program_);
+
+    ASSERT_TRUE(startAndEnd());
+    EXPECT_TRUE(isKorimoDatabase(workingFile_));
+    // Its own, not for the others on the machine: it holds the user's cycles.
+    EXPECT_EQ(QFileInfo(workingFile_).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
+
+    korimo::testing::ProgramFolder scratch;
+    scratch.addCycle(workingFile_, QDate(2024, 3, 1), 28, QStringLiteral("三月"));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(workingFile_).constData(), &before), 0);
+
+    ASSERT_TRUE(startAndEnd());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(workingFile_).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not a new one
+    Connection conn;
+    conn.setConnectionString(BuildConnectionString(workingFile_));
+    EXPECT_EQ(conn.valueText(QStringLiteral("select 说明 from Comment")), QStringLiteral("三月"));
+    conn.disconnect();
+
+    EXPECT_EQ(filesUnder(program_), programFiles);
+}
+
+} // namespace
+} // namespace korimo
