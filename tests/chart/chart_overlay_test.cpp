@@ -123,8 +123,8 @@ TEST(ChartOverlay, TheLevelCarriesItsLabel)
     const QImage labelled = chart.renderImage();
     // The label stands above the line at the right end of the plot area.
     const QRect plot = chart.plotRect();
-    const int y = static_cast<int>(std::floor(chart.mapToPixel(0, 36.4).y()));
-    const QRect label(plot.right() - 120, y - 20, 118, 18);
+    const int line = static_cast<int>(std::floor(chart.mapToPixel(0, 36.4).y()));
+    const QRect label(plot.right() - 120, line - 20, 118, 18);
     int changed = 0;
     for (int y = label.top(); y <= label.bottom(); ++y)
         for (int x = label.left(); x <= label.right(); ++x)
