@@ -3,6 +3,8 @@
 #include "app/icons.h"
 #include "app/skin.h"
 #include "app/status_strip.h"
+#include "analysis/analysis_window.h"
+#include "analysis/cycle_chart.h"
 #include "chart/chart.h"
 #include "chart/chart_output.h"
 #include "chart/curve.h"
@@ -170,6 +172,15 @@ void TFrm_Main::createControls()
     CheckBox1->setGeometry(x, 4, 125, 35);
     CheckBox1->setCursor(Qt::PointingHandCursor);
     CheckBox1->setFocusPolicy(Qt::ClickFocus); // not reachable by Tab
+    x += 125 + 12;
+    ToolButton16 = new QToolButton(ToolBar1);
+    ToolButton16->setObjectName(QStringLiteral("ToolButton16"));
+    ToolButton16->setText(QStringLiteral("周期分析"));
+    ToolButton16->setIcon(toolbarIcon(QStringLiteral("analysis")));
+    ToolButton16->setIconSize(QSize(16, 16));
+    ToolButton16->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolButton16->setAutoRaise(true);
+    ToolButton16->setGeometry(x, 4, 79, 35);
 
     GroupBox1 = makeGroup(Panel1, "GroupBox1", QStringLiteral("设置周期"), QRect(12, 64, 430, 198));
     DBGrid1 = new DbGrid(GroupBox1);
@@ -248,6 +259,7 @@ void TFrm_Main::wireHandlers()
     on(ToolButton8, &QToolButton::clicked, &TFrm_Main::ToolButton8Click);
     on(ToolButton13, &QToolButton::clicked, &TFrm_Main::ToolButton13Click);
     on(ToolButton15, &QToolButton::clicked, &TFrm_Main::ToolButton15Click);
+    on(ToolButton16, &QToolButton::clicked, &TFrm_Main::ToolButton16Click);
     on(CheckBox1, &QCheckBox::clicked, &TFrm_Main::CheckBox1Click);
     on(PopupMenu1, &QMenu::aboutToShow, &TFrm_Main::PopupMenu1Popup);
     on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Popup);
@@ -477,6 +489,7 @@ void TFrm_Main::Button5Click()
     drawCurve(*Q1, *Q2, *Q3, *Q_Pub, *DBChart1);
     if (id != 0)
         drawn_cycle_ = id;
+    refreshCoverline();
 }
 
 void TFrm_Main::Button6Click()
@@ -538,6 +551,35 @@ void TFrm_Main::ToolButton15Click()
         return;
     MainWorkingDatabase working(*this);
     backup::ToolButton15Command(this, working, EndProgram);
+}
+
+void TFrm_Main::ToolButton16Click()
+{
+    // The analysis reads what is stored: what is still being typed goes in first.
+    if (!storePendingEdits())
+        return;
+    analysis::ToolButton16Command(this, {Conn, CheckBox1->isChecked(), coverline_shown_,
+                                         [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); }});
+}
+
+void TFrm_Main::showCoverline(bool shown)
+{
+    coverline_shown_ = shown;
+    refreshCoverline();
+}
+
+void TFrm_Main::refreshCoverline()
+{
+    if (coverline_shown_)
+        DBChart1->setOverlay(analysis::coverlineOverlayOf(*DBChart1));
+    else if (!DBChart1->overlay().isEmpty())
+        DBChart1->clearOverlay();
+}
+
+void TFrm_Main::cyclesImported()
+{
+    Q1->requery();
+    DBGrid1CellClick(0);
 }
 
 void TFrm_Main::ToolButton13Click()

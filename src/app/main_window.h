@@ -126,6 +126,7 @@ public:
     void ToolButton8Click();
     void ToolButton13Click();
     void ToolButton15Click();
+    void ToolButton16Click();
     void PopupMenu1Popup();
     void PopupMenu2Popup();
     void N1Click();
@@ -160,7 +161,17 @@ private:
     void paintRow(const Query& query, DbGridDrawCell& cell) const;
     bool swallowDownOnLastRow(const Query& query, const QKeyEvent& event) const;
 
+    // The coverline of the drawn curve on the chart, switched in the analysis window; the overlay
+    // follows every draw while it is on.
+    void showCoverline(bool shown);
+    void refreshCoverline();
+    // Imported cycles join the cycles grid, and the first cycle is drawn, as at start-up.
+    void cyclesImported();
+
+    QToolButton* ToolButton16; // "周期分析", after the demonstration switch
+
     bool shown_once_ = false;
+    bool coverline_shown_ = false; // off at start, kept while the program runs, never stored
     qint64 drawn_cycle_ = 0; // the cycle whose days Q2 and Q3 hold, 0 for none
     bool grid1_hints_ = true;
     bool grid2_hints_ = true;

@@ -232,6 +232,12 @@ void Chart::changed()
     update();
 }
 
+void Chart::setOverlay(const ChartOverlay& overlay)
+{
+    overlay_ = overlay;
+    changed();
+}
+
 QSize Chart::sizeHint() const
 {
     return QSize(kDefaultWidth, kDefaultHeight);

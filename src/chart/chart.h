@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -100,6 +101,20 @@ private:
     std::vector<ChartPoint> points_;
 };
 
+// Lines laid over the plot area to point at something in the curve, drawn after everything else.
+// The chart only draws them; what they mean is for the caller to work out. An empty overlay
+// draws nothing at all, so the chart looks exactly as it does without one.
+struct ChartOverlay {
+    // A dashed line across the plot area at this value of the left axis, with its label at the
+    // right end, above the line.
+    std::optional<double> level;
+    QString levelLabel;
+    // A line from the top to the bottom of the plot area at this value of the bottom axis.
+    std::optional<double> day;
+
+    bool isEmpty() const { return !level && !day; }
+};
+
 // The temperature chart: a line series of readings and a point series of day markers on fixed
 // axes, with the fixed look of the program (gradient background, title, foot key, grid, marks).
 // Everything it shows is drawn by paint(), so the screen, a picture and a printed page are the
@@ -136,6 +151,11 @@ public:
     ChartSeries& pointSeries() { return *points_; }
     const ChartSeries& lineSeries() const { return *line_; }
     const ChartSeries& pointSeries() const { return *points_; }
+
+    // The overlay drawn over the curve; empty unless set.
+    const ChartOverlay& overlay() const { return overlay_; }
+    void setOverlay(const ChartOverlay& overlay);
+    void clearOverlay() { setOverlay(ChartOverlay()); }
 
     // Draws the whole chart as the screen shows it, scaled so that the widget's size fills
     // `target` (horizontal and vertical scale set independently). The painter's state is kept.
@@ -197,6 +217,7 @@ private:
     void paintSeries(QPainter& painter, const Layout& l) const;  // the temperature line
     void paintMarks(QPainter& painter, const Layout& l) const;   // the value of every reading
     void paintMarkers(QPainter& painter, const Layout& l) const; // the day markers and their labels
+    void paintOverlay(QPainter& painter, const Layout& l) const; // only when there is one
     QPointF pixelOf(const Layout& l, const ChartSeries& s, const ChartPoint& p) const;
 
     std::unique_ptr<ChartAxis> left_;
@@ -205,6 +226,7 @@ private:
     std::unique_ptr<ChartAxis> right_;
     std::unique_ptr<ChartSeries> line_;
     std::unique_ptr<ChartSeries> points_;
+    ChartOverlay overlay_;
 
     bool zoomed_ = false;
     Drag drag_ = Drag::None;

@@ -77,6 +77,8 @@ void Chart::paint(QPainter& painter, const QRect& target) const
     paintSeries(painter, l);
     paintMarks(painter, l);
     paintMarkers(painter, l);
+    if (!overlay_.isEmpty())
+        paintOverlay(painter, l);
 
     painter.restore();
 }
@@ -239,6 +241,30 @@ void Chart::paintMarkers(QPainter& painter, const Layout& l) const
         painter.setPen(st::yellow());
         painter.drawText(box, Qt::AlignCenter, p.label);
     }
+}
+
+// The overlay's lines inside the plot area, the level's label at its right end above it.
+void Chart::paintOverlay(QPainter& painter, const Layout& l) const
+{
+    const PlotArea plot(l.plot, *left_, *bottom_);
+    painter.save();
+    painter.setClipRect(plot.rect(), Qt::IntersectClip);
+    if (overlay_.day) {
+        const double x = plot.xOf(*overlay_.day);
+        painter.setPen(QPen(st::overlay(), st::kOverlayWidth, Qt::DotLine, Qt::FlatCap));
+        painter.drawLine(QPointF(x, plot.top), QPointF(x, plot.bottom));
+    }
+    if (overlay_.level) {
+        const double y = plot.yOf(*overlay_.level);
+        painter.setPen(QPen(st::overlay(), st::kOverlayWidth, Qt::DashLine, Qt::FlatCap));
+        painter.drawLine(QPointF(plot.left, y), QPointF(plot.right, y));
+        painter.setFont(st::overlayFont());
+        const double textHeight = QFontMetrics(st::overlayFont()).height();
+        const QRectF box(plot.left, y - st::kOverlayWidth - textHeight, plot.width - st::kPlotFrameWidth - kGap,
+                         textHeight);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, overlay_.levelLabel);
+    }
+    painter.restore();
 }
 
 QImage Chart::renderImage() const

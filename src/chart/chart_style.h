@@ -22,6 +22,8 @@ inline QColor grid() { return QColor(255, 255, 128); }
 inline QColor markFrame() { return QColor(230, 230, 230); }
 inline QColor connector() { return QColor(13, 3, 188); }
 inline QColor markerBox() { return QColor(128, 128, 128); }
+// The overlay stands apart from everything else on the chart: no other element is purple.
+inline QColor overlay() { return QColor(160, 0, 160); }
 
 inline QString title() { return QStringLiteral("基础体温曲线图"); }
 inline QString foot() { return QStringLiteral("“--”体温   “▲”月经   “★”同房"); }
@@ -38,6 +40,7 @@ inline QFont footFont() { return font(QStringLiteral("宋体"), 13, true); }
 inline QFont axisFont() { return font(QStringLiteral("宋体"), 12, true); }
 inline QFont lineMarkFont() { return font(QStringLiteral("宋体"), 11, false); }
 inline QFont pointMarkFont() { return font(QStringLiteral("Arial"), 11, false); }
+inline QFont overlayFont() { return font(QStringLiteral("宋体"), 12, true); }
 
 constexpr int kPlotFrameWidth = 3;
 constexpr int kGridWidth = 2;
@@ -49,5 +52,6 @@ constexpr int kLineWidth = 2;
 constexpr int kConnectorWidth = 4;
 constexpr int kConnectorLength = 2;
 constexpr int kPointHalfSize = 4;
+constexpr int kOverlayWidth = 2;
 
 } // namespace korimo::chart::style

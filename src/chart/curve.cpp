@@ -102,6 +102,7 @@ void clearCurve(Chart& chart)
 {
     chart.lineSeries().clear();
     chart.pointSeries().clear();
+    chart.clearOverlay();
 }
 
 } // namespace korimo

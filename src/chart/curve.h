@@ -12,7 +12,8 @@ class Query;
 // Does nothing when the current cycle has no id (empty list, or a new cycle not yet saved).
 void drawCurve(Query& cycles, Query& records, Query& readings, Query& scratch, Chart& chart);
 
-// Empties the line and the markers; the axes keep their ranges.
+// Empties the line and the markers, and drops an overlay that pointed into them; the axes keep
+// their ranges.
 void clearCurve(Chart& chart);
 
 } // namespace korimo

@@ -25,7 +25,8 @@ QImage imageOf(const QIcon& icon, int size, qreal ratio = 1.0)
 
 QList<QToolButton*> toolButtons(TFrm_Main& w)
 {
-    return {w.ToolButton10, w.ToolButton1, w.ToolButton6, w.ToolButton8, w.ToolButton15, w.ToolButton13};
+    return {w.ToolButton10, w.ToolButton1, w.ToolButton6, w.ToolButton8, w.ToolButton15, w.ToolButton13,
+            w.findChild<QToolButton*>(QStringLiteral("ToolButton16"))};
 }
 
 } // namespace
@@ -63,7 +64,7 @@ TEST(Toolbar, EveryCommandShowsAPictureOfItsOwn)
 
 TEST(Toolbar, PicturesAtTwiceTheDensityAreDrawnForIt)
 {
-    for (const char* name : {"help", "print", "guide", "update", "backup", "exit"}) {
+    for (const char* name : {"help", "print", "guide", "update", "backup", "exit", "analysis"}) {
         const QIcon icon = toolbarIcon(QLatin1String(name));
         ASSERT_FALSE(icon.isNull()) << name;
         EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16))) << name;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace korimo {
+
+class Connection;
+
+namespace analysis {
+
+// What the analysis window works on and tells back: the main window's connection (working or
+// demonstration data), whether the coverline is shown on the chart, and what the main window is to
+// do when that changes or cycles were imported.
+struct AnalysisContext {
+    Connection& connection;
+    bool demonstration = false;
+    bool coverlineShown = false;
+    std::function<void(bool shown)> showCoverline;
+    std::function<void()> cyclesImported;
+};
+
+// "周期分析": the statistics of the file, a read-only table of every cycle with its temperature
+// shift, the switch of the coverline on the chart, and the export and import of the data. Each use
+// creates a fresh window, shown modally.
+class TFrmCycleAnalysis final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmCycleAnalysis(AnalysisContext context, QWidget* parent = nullptr);
+
+    // The columns of the table, in order.
+    static QStringList tableColumns();
+
+    // Handlers.
+    void CheckBoxCoverlineClick();
+    void ButtonExportCsvClick();
+    void ButtonExportPdfClick();
+    void ButtonImportCsvClick();
+    void ButtonCloseClick();
+
+private:
+    void createControls();
+    // Reads every cycle of the file again and shows it with its analysis.
+    void showCycles();
+    void on(QPushButton* button, void (TFrmCycleAnalysis::*handler)());
+
+    AnalysisContext context_;
+    QLabel* statistics_;
+    QTableWidget* cycles_;
+    QCheckBox* coverline_;
+    QPushButton* export_csv_;
+    QPushButton* export_pdf_;
+    QPushButton* import_csv_;
+    QPushButton* close_;
+};
+
+// The toolbar's "周期分析" (ToolButton16Click forwards here): a fresh window, shown modally and
+// released when it closes.
+void ToolButton16Command(QWidget* parent, AnalysisContext context);
+
+} // namespace analysis
+} // namespace korimo

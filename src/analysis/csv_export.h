@@ -1,0 +1,42 @@
+#pragma once
+
+#include "analysis/cycle_records.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+
+class QWidget;
+
+namespace korimo {
+
+class Connection;
+
+namespace analysis {
+
+// The columns of the exported file, in order: the cycle's, then the day record's.
+QStringList csvColumns();
+
+// The whole file: the byte-order mark, the header, then one record per day record, cycles in the
+// order given. A cycle without day records gets one record with the day columns empty. Dates are
+// yyyy-MM-dd, temperatures as the records grid shows them, a missing value an empty field.
+QByteArray cyclesCsv(std::span<const CycleRecord> cycles);
+
+// The file name a save dialog returned, with ".csv" (or the given suffix) added when it has no
+// such suffix yet; empty when the dialog was cancelled or the name is empty.
+QString withSuffix(const std::optional<QString>& chosen, const QString& suffix);
+
+// Asks before a file the user picked is replaced: the save dialogs do not ask themselves.
+// True when the target may be written.
+bool mayWrite(QWidget* parent, const QString& target);
+
+// "导出CSV": every cycle and day record of the connected file into a file the user chooses,
+// written under a temporary name and renamed, so that a failed export leaves no half file.
+// Reading only, so it works on the demonstration data too.
+void exportCsvCommand(QWidget* parent, Connection& connection);
+
+} // namespace analysis
+} // namespace korimo

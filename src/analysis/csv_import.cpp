@@ -1,0 +1,310 @@
+#include "analysis/csv_import.h"
+
+#include "analysis/csv.h"
+#include "analysis/csv_export.h"
+#include "core/error.h"
+#include "data/connection.h"
+#include "data/statement.h"
+#include "data/values.h"
+#include "platform/dialogs.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace korimo::analysis {
+namespace {
+
+enum Column { Id, Start, Days, Note, Day, Date, Temperature, Menstruation, Intercourse, Remark, ColumnCount };
+
+constexpr int kMaximumDays = 100;
+
+std::optional<double> parseFileDate(const QString& text)
+{
+    for (const QString& format : {QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d")}) {
+        const QDate d = QDate::fromString(text.trimmed(), format);
+        if (d.isValid())
+            return toDateTimeValue(d);
+    }
+    return std::nullopt;
+}
+
+// The fields of one line, each read as its column needs; a field that does not fit raises the
+// line's error.
+class Line {
+public:
+    explicit Line(const csv::Record& record) : record_(record) {}
+
+    int number() const { return record_.line; }
+    const QString& text(Column c) const { return record_.fields[c]; }
+    bool isEmpty(Column c) const { return text(c).isEmpty(); }
+
+    [[noreturn]] void fail(Column c, const QString& reason) const
+    {
+        throw CsvLineError{record_.line, csvColumns()[c], reason};
+    }
+
+    qint64 integer(Column c) const
+    {
+        qint64 v = 0;
+        if (!parseInteger(text(c), &v))
+            fail(c, QStringLiteral("不是整数：“%1”").arg(text(c)));
+        return v;
+    }
+    std::optional<double> date(Column c) const
+    {
+        if (isEmpty(c))
+            return std::nullopt;
+        const std::optional<double> d = parseFileDate(text(c));
+        if (!d)
+            fail(c, QStringLiteral("不是日期（应为yyyy-MM-dd）：“%1”").arg(text(c)));
+        return d;
+    }
+    std::optional<double> number(Column c) const
+    {
+        if (isEmpty(c))
+            return std::nullopt;
+        double v = 0;
+        if (!parseFloat(text(c), &v))
+            fail(c, QStringLiteral("不是数字：“%1”").arg(text(c)));
+        return v;
+    }
+    QString flag(Column c) const
+    {
+        if (!isEmpty(c) && text(c) != QStringLiteral("√") && text(c) != QStringLiteral("－"))
+            fail(c, QStringLiteral("应为“√”或“－”：“%1”").arg(text(c)));
+        return text(c);
+    }
+
+private:
+    const csv::Record& record_;
+};
+
+// A cycle as its lines come in.
+struct Gathered {
+    CycleRecord cycle;
+    int firstLine = 0;
+    int daylessLine = 0;         // the line of a cycle without day records, 0 for none
+    std::map<int, int> dayLines; // 序号 -> its line
+};
+
+CycleRecord cycleOf(const Line& line)
+{
+    CycleRecord c;
+    c.id = line.integer(Id);
+    c.startDate = line.date(Start);
+    if (!c.startDate)
+        line.fail(Start, QStringLiteral("不能为空"));
+    const qint64 days = line.integer(Days);
+    if (days < 1 || days > kMaximumDays)
+        line.fail(Days, QStringLiteral("应在1到100之间：“%1”").arg(line.text(Days)));
+    c.days = static_cast<int>(days);
+    c.note = line.text(Note);
+    return c;
+}
+
+void checkSameCycle(const Line& line, const CycleRecord& read, const Gathered& first)
+{
+    const QString reason = QStringLiteral("与第%1行同一编号的周期不一致").arg(first.firstLine);
+    if (read.startDate != first.cycle.startDate)
+        line.fail(Start, reason);
+    if (read.days != first.cycle.days)
+        line.fail(Days, reason);
+    if (read.note != first.cycle.note)
+        line.fail(Note, reason);
+}
+
+bool hasNoDay(const Line& line)
+{
+    for (int c = Day; c < ColumnCount; ++c)
+        if (!line.isEmpty(static_cast<Column>(c)))
+            return false;
+    return true;
+}
+
+void addDay(const Line& line, Gathered& into)
+{
+    if (into.daylessLine != 0 || (hasNoDay(line) && !into.dayLines.empty()))
+        line.fail(Day, QStringLiteral("同一编号的周期不能既有不带序号的行又有其他行（第%1行）")
+                           .arg(into.daylessLine != 0 ? into.daylessLine : into.dayLines.begin()->second));
+    if (hasNoDay(line)) {
+        into.daylessLine = line.number();
+        return;
+    }
+    if (line.isEmpty(Day))
+        line.fail(Day, QStringLiteral("不能为空"));
+    const qint64 day = line.integer(Day);
+    if (day < 1 || day > *into.cycle.days)
+        line.fail(Day, QStringLiteral("应在1到天数（%1）之间：“%2”").arg(*into.cycle.days).arg(line.text(Day)));
+    if (const auto seen = into.dayLines.find(static_cast<int>(day)); seen != into.dayLines.end())
+        line.fail(Day, QStringLiteral("与第%1行重复").arg(seen->second));
+    DayRecord d;
+    d.day = static_cast<int>(day);
+    d.date = line.date(Date);
+    d.temperature = line.number(Temperature);
+    d.menstruation = line.flag(Menstruation);
+    d.intercourse = line.flag(Intercourse);
+    d.remark = line.text(Remark);
+    into.dayLines.emplace(d.day, line.number());
+    into.cycle.records.push_back(std::move(d));
+}
+
+void checkHeader(const std::vector<csv::Record>& records)
+{
+    const QString expected = csvColumns().join(u',');
+    if (records.empty() || records.front().fields != csvColumns())
+        throw CsvLineError{1, {}, QStringLiteral("应为表头“%1”").arg(expected)};
+}
+
+} // namespace
+
+QString CsvLineError::message() const
+{
+    const QString where = column.isEmpty() ? QStringLiteral("第%1行").arg(line)
+                                           : QStringLiteral("第%1行“%2”列").arg(line).arg(column);
+    return QStringLiteral("导入失败，未保存任何数据：") + where + reason + QStringLiteral("。");
+}
+
+std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
+{
+    std::vector<csv::Record> records;
+    try {
+        records = csv::parse(bytes);
+    } catch (const csv::SyntaxError& e) {
+        throw CsvLineError{e.line, {}, e.reason};
+    }
+    checkHeader(records);
+    std::vector<Gathered> gathered;
+    std::unordered_map<std::int64_t, std::size_t> byId;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        if (records[i].fields.size() != ColumnCount)
+            throw CsvLineError{records[i].line, {},
+                               QStringLiteral("应有%1列，实有%2列").arg(static_cast<int>(ColumnCount)).arg(records[i].fields.size())};
+        const Line line(records[i]);
+        CycleRecord read = cycleOf(line);
+        const auto [at, added] = byId.emplace(read.id, gathered.size());
+        if (added)
+            gathered.push_back({std::move(read), line.number(), 0, {}});
+        else
+            checkSameCycle(line, read, gathered[at->second]);
+        addDay(line, gathered[at->second]);
+    }
+    std::vector<CycleRecord> cycles;
+    cycles.reserve(gathered.size());
+    for (Gathered& g : gathered) {
+        std::sort(g.cycle.records.begin(), g.cycle.records.end(),
+                  [](const DayRecord& a, const DayRecord& b) { return a.day < b.day; });
+        cycles.push_back(std::move(g.cycle));
+    }
+    return cycles;
+}
+
+namespace {
+
+QVariant valueOrNull(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// Whole days: a start date typed with a time of day is still that day.
+std::int64_t dayOf(double dateTime)
+{
+    return static_cast<std::int64_t>(std::floor(dateTime));
+}
+
+std::set<std::int64_t> storedStartDays(Connection& connection)
+{
+    std::set<std::int64_t> days;
+    Statement starts = connection.statement(QStringLiteral("select 起始日期 from Comment where 起始日期 is not null"));
+    while (starts.step())
+        days.insert(dayOf(starts.real(0)));
+    return days;
+}
+
+void storeCycle(Connection& connection, const CycleRecord& c, ImportCount& count)
+{
+    Statement cycle = connection.statement(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
+    cycle.bind(1, valueOrNull(c.startDate)).bind(2, c.days ? QVariant(*c.days) : QVariant()).bind(3, textOrNull(c.note));
+    cycle.run();
+    const qint64 id = connection.valueText(QStringLiteral("select last_insert_rowid()")).toLongLong();
+    Statement day = connection.statement(QStringLiteral(
+        "insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
+    for (const DayRecord& d : c.records) {
+        day.reset();
+        day.bind(1, id).bind(2, d.day).bind(3, valueOrNull(d.date)).bind(4, valueOrNull(d.temperature));
+        day.bind(5, textOrNull(d.menstruation)).bind(6, textOrNull(d.intercourse)).bind(7, textOrNull(d.remark));
+        day.run();
+        ++count.daysAdded;
+    }
+    ++count.cyclesAdded;
+}
+
+} // namespace
+
+ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles)
+{
+    ImportCount count;
+    connection.beginTrans();
+    try {
+        std::set<std::int64_t> taken = storedStartDays(connection);
+        for (const CycleRecord& c : cycles) {
+            if (c.startDate && !taken.insert(dayOf(*c.startDate)).second) {
+                ++count.cyclesSkipped;
+                continue;
+            }
+            storeCycle(connection, c, count);
+        }
+        connection.commitTrans();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+    return count;
+}
+
+QString importSummary(const ImportCount& count)
+{
+    return QStringLiteral("导入完成：新增%1个周期，%2条体温记录；%3个周期的起始日期已存在，未导入。")
+        .arg(count.cyclesAdded)
+        .arg(count.daysAdded)
+        .arg(count.cyclesSkipped);
+}
+
+void importCsvCommand(QWidget* parent, Connection& connection, bool demonstration,
+                      const std::function<void()>& imported)
+{
+    platform::Dialogs& dialogs = platform::dialogs();
+    if (demonstration) {
+        dialogs.message(parent, QStringLiteral("演示数据中不允许此操作！"));
+        return;
+    }
+    const std::optional<QString> chosen = dialogs.openFile(parent, QStringLiteral("CSV文件(*.csv)|*.csv"), QString());
+    if (!chosen || chosen->isEmpty())
+        return;
+    QFile file(*chosen);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(*chosen, file.errorString()));
+    std::vector<CycleRecord> cycles;
+    try {
+        cycles = readCyclesCsv(file.readAll());
+    } catch (const CsvLineError& e) {
+        dialogs.message(parent, e.message());
+        return;
+    }
+    const ImportCount count = storeCycles(connection, cycles);
+    if (imported)
+        imported();
+    dialogs.message(parent, importSummary(count));
+}
+
+} // namespace korimo::analysis

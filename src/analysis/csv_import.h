@@ -1,0 +1,60 @@
+#pragma once
+
+#include "analysis/cycle_records.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+class QWidget;
+
+namespace korimo {
+
+class Connection;
+
+namespace analysis {
+
+// A line of an imported file that cannot be taken, and why: nothing of the file is stored then.
+struct CsvLineError {
+    int line = 0;   // 1 for the file's first line
+    QString column; // the column's name, empty when the line as a whole is wrong
+    QString reason;
+
+    QString message() const;
+};
+
+// Reads a file as "导出CSV" writes it: the header, then one line per day record. Lines with one
+// 编号 form one cycle and agree on 起始日期, 天数 and 说明; a cycle without day records is one
+// line with the day columns empty. Every line is checked: dates (yyyy-MM-dd, or with "/" and
+// without leading zeros, as spreadsheets save them), whole numbers, 天数 from 1 to 100, 序号
+// from 1 to 天数 and once per cycle, a temperature that is a number, flags "√" or "－". An empty
+// field is a missing value. Cycles come in the order of their first line, each with the 编号 of
+// the file (the database gives new ones); day records in 序号 order. Throws CsvLineError for the
+// first line that is wrong.
+std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes);
+
+struct ImportCount {
+    int cyclesAdded = 0;
+    int daysAdded = 0;
+    int cyclesSkipped = 0; // their 起始日期 was taken already
+};
+
+// Stores the cycles with new ids, all of them or (on an error, which is passed on) none, in one
+// transaction. A cycle whose 起始日期 a stored cycle, or one stored before it here, already has is
+// skipped: importing the same file twice adds nothing the second time.
+ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles);
+
+// The final message of an import.
+QString importSummary(const ImportCount& count);
+
+// "导入CSV": refused on the demonstration data; otherwise the chosen file is read and checked as
+// a whole, stored, `imported` runs (the main window reads its cycles again) and the counts are
+// shown. A wrong line is reported with its number and column, and nothing is stored.
+void importCsvCommand(QWidget* parent, Connection& connection, bool demonstration,
+                      const std::function<void()>& imported);
+
+} // namespace analysis
+} // namespace korimo

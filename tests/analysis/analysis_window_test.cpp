@@ -1,0 +1,169 @@
+#include "analysis/analysis_window.h"
+#include "analysis_fixture.h"
+#include "data/connection.h"
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace korimo;
+using namespace korimo::analysis;
+using korimo::testing::ScriptedDialogs;
+using korimo::testing::TempDatabase;
+
+template <class W>
+W* control(QWidget& window, const char* name)
+{
+    W* w = window.findChild<W*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QStringList rowOf(QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(row, c) != nullptr ? table->item(row, c)->text() : QString());
+    return cells;
+}
+
+class AnalysisWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn.setConnectionString(db.connectionString());
+        korimo::testing::storeThreeCycles(conn);
+    }
+
+    AnalysisContext context(bool demonstration = false)
+    {
+        return {conn, demonstration, false, [this](bool shown) { switches.push_back(shown); },
+                [this] { ++imports; }};
+    }
+
+    TempDatabase db;
+    Connection conn;
+    ScriptedDialogs dialogs;
+    std::vector<bool> switches;
+    int imports = 0;
+};
+
+TEST_F(AnalysisWindow, ShowsEveryCycleWithItsShiftOrNotFound)
+{
+    TFrmCycleAnalysis window(context());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("周期分析"));
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_NE(table, nullptr);
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c)
+        headers << table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("起始日期"), QStringLiteral("天数"), QStringLiteral("说明"),
+                                    QStringLiteral("升温日"), QStringLiteral("覆盖线"), QStringLiteral("排卵日(估计)"),
+                                    QStringLiteral("高温期天数")}));
+    ASSERT_EQ(table->rowCount(), 3);
+    // Dates in the grids' format (the tests fix the Chinese locale: 2024/1/1).
+    EXPECT_EQ(rowOf(table, 0), (QStringList{QStringLiteral("2024/1/1"), QStringLiteral("28"),
+                                            QStringLiteral("复查,带\"引号\"\n第二行"), QStringLiteral("15"),
+                                            QStringLiteral("36.40"), QStringLiteral("2024/1/14"), QStringLiteral("14")}));
+    const QString no = QStringLiteral("未检出");
+    EXPECT_EQ(rowOf(table, 1), (QStringList{QStringLiteral("2024/1/29"), QStringLiteral("30"), QStringLiteral("平稳"),
+                                            no, no, no, no}));
+    EXPECT_EQ(rowOf(table, 2), (QStringList{QStringLiteral("2024/2/28"), QStringLiteral("3"), QString(), no, no, no, no}));
+    // Read-only.
+    EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(AnalysisWindow, ShowsTheStatisticsAboveTheTable)
+{
+    TFrmCycleAnalysis window(context());
+    auto* statistics = control<QLabel>(window, "LabelStatistics");
+    ASSERT_NE(statistics, nullptr);
+    // (28 + 30 + 3) / 3 = 20.3; the next start: 2024-02-28 plus 20 days.
+    EXPECT_EQ(statistics->text(), QStringLiteral("周期数：3　平均天数：20.3天　最短：3天　最长：30天\n"
+                                                 "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/19"));
+    EXPECT_LT(statistics->geometry().bottom(), control<QTableWidget>(window, "TableCycles")->geometry().top());
+}
+
+TEST_F(AnalysisWindow, TheCoverlineSwitchTellsTheMainWindowAtOnce)
+{
+    TFrmCycleAnalysis window(context());
+    window.show();
+    auto* box = control<QCheckBox>(window, "CheckBoxCoverline");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("在曲线上显示覆盖线"));
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+
+    // A window opened while the coverline is shown starts with the box ticked.
+    AnalysisContext shown = context();
+    shown.coverlineShown = true;
+    TFrmCycleAnalysis again(shown);
+    EXPECT_TRUE(control<QCheckBox>(again, "CheckBoxCoverline")->isChecked());
+}
+
+TEST_F(AnalysisWindow, HasItsFourButtonsAndCloses)
+{
+    TFrmCycleAnalysis window(context());
+    window.show();
+    EXPECT_EQ(control<QPushButton>(window, "ButtonExportCsv")->text(), QStringLiteral("导出CSV"));
+    EXPECT_EQ(control<QPushButton>(window, "ButtonExportPdf")->text(), QStringLiteral("导出PDF"));
+    EXPECT_EQ(control<QPushButton>(window, "ButtonImportCsv")->text(), QStringLiteral("导入CSV"));
+    auto* close = control<QPushButton>(window, "ButtonClose");
+    EXPECT_EQ(close->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()); // fixed size
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(AnalysisWindow, ImportIsRefusedOnTheDemonstrationDataButExportWorks)
+{
+    TFrmCycleAnalysis window(context(true));
+    window.show();
+    QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("演示数据中不允许此操作！")});
+    EXPECT_EQ(imports, 0);
+
+    dialogs.clear();
+    QTemporaryDir dir;
+    dialogs.choose(dir.filePath(QStringLiteral("演示.csv")));
+    QTest::mouseClick(control<QPushButton>(window, "ButtonExportCsv"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("演示.csv"))));
+}
+
+TEST_F(AnalysisWindow, AnImportShowsTheNewCyclesAndTellsTheMainWindow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    {
+        dialogs.choose(path);
+        TFrmCycleAnalysis exporting(context());
+        QTest::mouseClick(control<QPushButton>(exporting, "ButtonExportCsv"), Qt::LeftButton);
+    }
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+
+    TFrmCycleAnalysis window(context());
+    window.show();
+    ASSERT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 0);
+    dialogs.clear();
+    dialogs.choose(path);
+    QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
+              QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。")});
+    EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 3);
+}
+
+} // namespace

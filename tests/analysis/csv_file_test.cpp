@@ -1,0 +1,263 @@
+#include "analysis/csv_export.h"
+#include "analysis/csv_import.h"
+#include "analysis/cycle_records.h"
+#include "analysis_fixture.h"
+#include "data/connection.h"
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using namespace korimo;
+using namespace korimo::analysis;
+using korimo::testing::ScriptedDialogs;
+using korimo::testing::TempDatabase;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class CsvFile : public ::testing::Test {
+protected:
+    void SetUp() override { conn.setConnectionString(db.connectionString()); }
+
+    // The records of the file as its lines, without the byte-order mark.
+    QStringList exportedLines()
+    {
+        const QByteArray bytes = cyclesCsv(readCycleRecords(conn));
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        return QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    }
+
+    TempDatabase db;
+    Connection conn;
+};
+
+TEST_F(CsvFile, IsUtf8WithAByteOrderMarkCrLfAndQuotesWhereNeeded)
+{
+    korimo::testing::storeCycle(conn, QDate(2024, 3, 5), 2, utf8("复查,带\"引号\"\n第二行"),
+                                {{36.5, true, false, utf8("早")}, {0, false, true, QString()}});
+    korimo::testing::storeCycle(conn, QDate(2024, 4, 1), 30, utf8("无记录"), {});
+    const QByteArray expected = "\xEF\xBB\xBF"
+                                "编号,起始日期,天数,说明,序号,日期,体温,月经,同房,备注\r\n"
+                                "1,2024-03-05,2,\"复查,带\"\"引号\"\"\n第二行\",1,2024-03-05,36.5,√,－,早\r\n"
+                                "1,2024-03-05,2,\"复查,带\"\"引号\"\"\n第二行\",2,2024-03-06,,－,√,\r\n"
+                                "2,2024-04-01,30,无记录,,,,,,\r\n";
+    EXPECT_EQ(cyclesCsv(readCycleRecords(conn)), expected);
+}
+
+TEST_F(CsvFile, TemperaturesAreWrittenAsTheGridShowsThem)
+{
+    korimo::testing::storeCycle(conn, QDate(2024, 3, 5), 3, QString(), {{36.55, false, false, {}}, {37.0, false, false, {}}, {98.6, false, false, {}}});
+    const QStringList lines = exportedLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",36.55,－,－,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",37,－,－,"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(",98.6,－,－,"))) << lines[3].toStdString();
+}
+
+TEST_F(CsvFile, AnExportImportedIntoAnEmptyFileGivesTheSameRows)
+{
+    korimo::testing::storeThreeCycles(conn);
+    // Ids with a gap, so that the new file's own ids differ from the exported ones.
+    conn.execute(QStringLiteral("delete from Heat where 编号=2"));
+    conn.execute(QStringLiteral("delete from Comment where 编号=2"));
+    korimo::testing::storeCycle(conn, QDate(2024, 3, 30), 31, utf8("第四"), korimo::testing::flatCycle(31));
+    const QByteArray exported = cyclesCsv(readCycleRecords(conn));
+
+    TempDatabase empty;
+    Connection target;
+    target.setConnectionString(empty.connectionString());
+    const ImportCount count = storeCycles(target, readCyclesCsv(exported));
+    EXPECT_EQ(count.cyclesAdded, 3);
+    EXPECT_EQ(count.daysAdded, 28 + 31);
+    EXPECT_EQ(count.cyclesSkipped, 0);
+
+    const std::vector<CycleRecord> before = readCycleRecords(conn);
+    const std::vector<CycleRecord> after = readCycleRecords(target);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].id, static_cast<std::int64_t>(i) + 1); // new ids, given by the file
+        EXPECT_EQ(after[i].startDate, before[i].startDate);
+        EXPECT_EQ(after[i].days, before[i].days);
+        EXPECT_EQ(after[i].note, before[i].note);
+        ASSERT_EQ(after[i].records.size(), before[i].records.size());
+        for (std::size_t k = 0; k < before[i].records.size(); ++k) {
+            const DayRecord& a = after[i].records[k];
+            const DayRecord& b = before[i].records[k];
+            EXPECT_EQ(a.day, b.day);
+            EXPECT_EQ(a.date, b.date);
+            EXPECT_EQ(a.temperature, b.temperature);
+            EXPECT_EQ(a.menstruation, b.menstruation);
+            EXPECT_EQ(a.intercourse, b.intercourse);
+            EXPECT_EQ(a.remark, b.remark);
+        }
+    }
+}
+
+TEST_F(CsvFile, CyclesWhoseStartDateIsTakenAreSkippedAndCounted)
+{
+    korimo::testing::storeThreeCycles(conn);
+    const std::vector<CycleRecord> cycles = readCyclesCsv(cyclesCsv(readCycleRecords(conn)));
+    conn.execute(QStringLiteral("delete from Heat where 编号=2"));
+    conn.execute(QStringLiteral("delete from Comment where 编号=2"));
+    const ImportCount count = storeCycles(conn, cycles);
+    EXPECT_EQ(count.cyclesAdded, 1);
+    EXPECT_EQ(count.daysAdded, 30);
+    EXPECT_EQ(count.cyclesSkipped, 2);
+    EXPECT_EQ(importSummary(count), utf8("导入完成：新增1个周期，30条体温记录；2个周期的起始日期已存在，未导入。"));
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Comment")), 3);
+}
+
+TEST_F(CsvFile, AFailureWhileStoringStoresNothing)
+{
+    korimo::testing::storeThreeCycles(conn);
+    const std::vector<CycleRecord> cycles = readCyclesCsv(cyclesCsv(readCycleRecords(conn)));
+    TempDatabase empty;
+    Connection target;
+    target.setConnectionString(empty.connectionString());
+    // The engine refuses the second cycle's last day, after everything before it went in.
+    target.execute(QStringLiteral("create trigger refuse before insert on Heat when new.序号 = 30 "
+                                  "begin select raise(abort, 'refused'); end"));
+    EXPECT_THROW(storeCycles(target, cycles), std::exception);
+    EXPECT_FALSE(target.inTransaction());
+    EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Comment")), 0);
+    EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Heat")), 0);
+}
+
+// A bad line in an otherwise good file: the line to put in, the line number and column it is
+// reported with.
+struct BadLine {
+    const char* name;
+    const char* line; // replaces the file's third line (the second day of the first cycle)
+    int reportedLine;
+    const char* column;
+};
+
+void PrintTo(const BadLine& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CsvImportRefusing : public ::testing::TestWithParam<BadLine> {
+protected:
+    void SetUp() override { conn.setConnectionString(db.connectionString()); }
+    TempDatabase db;
+    Connection conn;
+};
+
+QByteArray fileWithThirdLine(const char* third)
+{
+    return QByteArray("\xEF\xBB\xBF"
+                      "编号,起始日期,天数,说明,序号,日期,体温,月经,同房,备注\r\n"
+                      "7,2024-03-05,3,\"a,b\",1,2024-03-05,36.5,√,－,\r\n")
+           + third
+           + "\r\n7,2024-03-05,3,\"a,b\",3,2024-03-07,36.6,－,－,\r\n"
+             "8,2024-04-01,30,,,,,,,\r\n";
+}
+
+TEST_P(CsvImportRefusing, ReportsTheFirstBadLineAndColumnAndStoresNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fileWithThirdLine(GetParam().line));
+    file.close();
+
+    ScriptedDialogs dialogs;
+    dialogs.choose(path);
+    bool imported = false;
+    importCsvCommand(nullptr, conn, false, [&] { imported = true; });
+    EXPECT_FALSE(imported);
+    const QStringList shown = dialogs.texts(ScriptedDialogs::Kind::Message);
+    ASSERT_EQ(shown.size(), 1);
+    const QString where = QString::fromUtf8(GetParam().column).isEmpty()
+        ? QStringLiteral("第%1行").arg(GetParam().reportedLine)
+        : QStringLiteral("第%1行“%2”列").arg(GetParam().reportedLine).arg(QString::fromUtf8(GetParam().column));
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("导入失败，未保存任何数据：") + where)) << shown[0].toStdString();
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Comment")), 0);
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Heat")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvImportRefusing,
+    ::testing::Values(
+        BadLine{"a date that is no date", "7,2024-03-05,3,\"a,b\",2,2024-02-30,36.5,－,－,", 3, "日期"},
+        BadLine{"a start date in another form", "7,05.03.2024,3,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "起始日期"},
+        BadLine{"a temperature that is no number", "7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5x,－,－,", 3, "体温"},
+        BadLine{"a flag that is neither yes nor no", "7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,是,－,", 3, "月经"},
+        BadLine{"a day beyond the cycle", "7,2024-03-05,3,\"a,b\",4,2024-03-08,36.5,－,－,", 3, "序号"},
+        BadLine{"a day twice", "7,2024-03-05,3,\"a,b\",1,2024-03-05,36.5,－,－,", 3, "序号"},
+        BadLine{"a length beyond 100 days", "7,2024-03-05,101,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "天数"},
+        BadLine{"a cycle whose lines disagree on the length", "7,2024-03-05,4,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "天数"},
+        BadLine{"a cycle whose lines disagree on the note", "7,2024-03-05,3,a;b,2,2024-03-06,36.5,－,－,", 3, "说明"},
+        BadLine{"an id that is no number", "x7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "编号"},
+        BadLine{"a line with a column missing", "7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,－,－", 3, ""},
+        BadLine{"a quote left open reaches the end of the file", "7,2024-03-05,3,\"a,b,2", 3, ""},
+        BadLine{"a day line beside a line without a day", "8,2024-04-01,30,,1,2024-04-01,36.5,－,－,", 5, "序号"}));
+
+TEST_F(CsvFile, AFileWithoutTheHeaderIsRefusedOnItsFirstLine)
+{
+    try {
+        readCyclesCsv("1,2024-03-05,3,,1,2024-03-05,36.5,－,－,\r\n");
+        FAIL() << "accepted";
+    } catch (const CsvLineError& e) {
+        EXPECT_EQ(e.line, 1);
+    }
+}
+
+TEST_F(CsvFile, ImportIsRefusedOnTheDemonstrationDataBeforeAnyFileIsChosen)
+{
+    ScriptedDialogs dialogs;
+    bool imported = false;
+    importCsvCommand(nullptr, conn, true, [&] { imported = true; });
+    EXPECT_FALSE(imported);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(dialogs.shown()[0].text, utf8("演示数据中不允许此操作！"));
+}
+
+TEST_F(CsvFile, ExportWritesTheChosenFileWithItsSuffixAndSaysHowMuch)
+{
+    korimo::testing::storeThreeCycles(conn);
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    dialogs.choose(dir.filePath(QStringLiteral("记录")));
+    exportCsvCommand(nullptr, conn);
+    QFile written(dir.filePath(QStringLiteral("记录.csv")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), cyclesCsv(readCycleRecords(conn)));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
+              QStringList{utf8("导出成功：3个周期，58条体温记录。")});
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(CsvFile, ExportAsksBeforeReplacingAFileAndKeepsItOnNo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ScriptedDialogs dialogs;
+    dialogs.choose(path);
+    dialogs.answer(false);
+    exportCsvCommand(nullptr, conn);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm).size(), 1);
+}
+
+} // namespace
