@@ -1,7 +1,7 @@
 #include "widgets/db_grid.h"
 
+#include "core/error.h"
 #include "data/connection.h"
-#include "data/error.h"
 #include "data/query.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
