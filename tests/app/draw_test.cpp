@@ -48,30 +48,15 @@ void expectRange(const Chart& chart, double low, double high)
 
 } // namespace
 
-TEST(DrawCommand, FitsTheLeftAxisToTheCyclesTemperatures)
+// The bounds themselves are tested on drawCurve; here, that start-up draws the first cycle with
+// them.
+TEST(DrawCommand, StartUpFitsTheLeftAxisToTheFirstCycle)
 {
-    struct Case {
-        std::vector<TestDay> days;
-        double low;
-        double high;
-    };
-    const Case cases[] = {
-        {{}, 36.2, 37.5},                                // no temperature recorded
-        {temperatures({36.5, 36.9, 36.7}), 36.2, 37.2},
-        {temperatures({36.55, 36.8}), 36.2, 37.1},      // 36.25 is a tie, rounded to even
-        {temperatures({36.45}), 36.2, 36.8},
-        {temperatures({36.35, 36.65}), 36.1, 36.9},
-        {temperatures({36.05, 36.75}), 35.8, 37.0},     // 37.05 is held slightly below
-        {temperatures({36.6, 37.25}), 36.3, 37.5},
-        {temperatures({36.6}), 36.3, 36.9},             // a single reading
-    };
-    for (const Case& c : cases) {
-        ProgramFolder folder;
-        folder.addCycle(QDate(2010, 1, 1), 28, QString(), c.days);
-        ScriptedDialogs dialogs;
-        auto w = startProgram(folder);
-        expectRange(*DBChart1(*w), c.low, c.high);
-    }
+    ProgramFolder folder;
+    folder.addCycle(QDate(2010, 1, 1), 28, QString(), temperatures({36.5, 36.9, 36.7}));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    expectRange(*DBChart1(*w), 36.2, 37.2);
 }
 
 TEST(DrawCommand, ARangeWhollyAboveOrBelowThePreviousOneIsTaken)
