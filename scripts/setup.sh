@@ -16,9 +16,9 @@ packages=(
 # librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at
 # build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it.
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), and
-# clang's libFuzzer.
+# clang's libFuzzer, and clang-tidy, which checks src/.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev)
+  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy)
 fi
 
 missing=()

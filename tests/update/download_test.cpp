@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"Announced", "HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n",
                      "正在下载升级程序(1.50KB/4.77MB)..", 5000000},
         ProgressCase{"Unannounced", "HTTP/1.1 200 OK\r\n\r\n", "正在下载升级程序(1.50KB/0B)..", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DownloadTest, TargetThatCannotBeCreatedIsReported)
 {
