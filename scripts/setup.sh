@@ -16,10 +16,11 @@ packages=(
 # librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at
 # build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it.
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
-# libFuzzer, and what the package tests use: the desktop entry and AppStream validators, and
-# dpkg-dev with file, which CPack needs to compute the Debian package's dependencies.
+# libFuzzer, clang-tidy, which checks src/, and what the package tests use: the desktop entry and
+# AppStream validators, and dpkg-dev with file, which CPack needs to compute the Debian package's
+# dependencies.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev
+  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy
              desktop-file-utils appstream dpkg-dev file)
 fi
 

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korimo with its tests and runs every test.
+# Installs what is missing, builds Korimo with its tests (warnings as errors), checks src/ with
+# clang-tidy and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORIMO_WERROR=ON >/dev/null
 cmake --build build
+# The checked-in .clang-tidy over every source file of src/ in build/compile_commands.json; any
+# finding fails the run. About two minutes on two cores.
+run-clang-tidy -p build -j "$(nproc)" -quiet "$PWD/src/" >build/clang-tidy.log 2>&1 || {
+  grep -E "warning:|error:" build/clang-tidy.log | sort -u
+  echo "clang-tidy found problems (build/clang-tidy.log)"
+  exit 1
+}
 cd build
 exec ctest --output-on-failure -j2 "$@"

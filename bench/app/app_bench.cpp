@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/skin.h"
 #include "chart/chart.h"
+#include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/query.h"
@@ -392,6 +393,7 @@ public:
     }
 
     TFrm_Main& window() { return window_; }
+    const Chart& chart() const { return *testing::control<Chart>(window_, "DBChart1"); }
 
     // Empty when the window shows the whole cycle and no box came up.
     std::string check()
@@ -400,12 +402,12 @@ public:
             return error_;
         if (!dialogs_.shown().empty())
             return "a box was shown: " + dialogs_.texts().join(QStringLiteral(" | ")).toStdString();
-        if (window_.Series1().count() != kCycleDays)
-            return "the line has " + std::to_string(window_.Series1().count()) + " points, not 100";
-        if (window_.Series2().count() != DrawProgramFolder::expectedMarkers())
-            return "the chart has " + std::to_string(window_.Series2().count()) + " markers, not "
+        if (chart().lineSeries().count() != kCycleDays)
+            return "the line has " + std::to_string(chart().lineSeries().count()) + " points, not 100";
+        if (chart().pointSeries().count() != DrawProgramFolder::expectedMarkers())
+            return "the chart has " + std::to_string(chart().pointSeries().count()) + " markers, not "
                    + std::to_string(DrawProgramFolder::expectedMarkers());
-        if (window_.DBChart1->size() != QSize(Chart::kDefaultWidth, Chart::kDefaultHeight))
+        if (chart().size() != QSize(Chart::kDefaultWidth, Chart::kDefaultHeight))
             return "the chart is not 814 x 376";
         return {};
     }
@@ -429,8 +431,8 @@ void BM_DrawCommand(benchmark::State& state)
         w.Button5Click();
     if (const std::string error = shown.check(); !error.empty())
         state.SkipWithError(error.c_str());
-    state.counters["points"] = w.Series1().count();
-    state.counters["markers"] = w.Series2().count();
+    state.counters["points"] = shown.chart().lineSeries().count();
+    state.counters["markers"] = shown.chart().pointSeries().count();
 }
 
 // The command and the repaint it causes (the chart and the records grid), as the user sees it.
@@ -457,7 +459,7 @@ void BM_PaintChartImage(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const Chart& chart = *shown.window().DBChart1;
+    const Chart& chart = shown.chart();
     QImage image(Chart::kDefaultWidth, Chart::kDefaultHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
@@ -474,7 +476,7 @@ void BM_RenderChartImage(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const Chart& chart = *shown.window().DBChart1;
+    const Chart& chart = shown.chart();
     for (auto _ : state)
         benchmark::DoNotOptimize(chart.renderImage());
 }

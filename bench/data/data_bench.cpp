@@ -25,13 +25,13 @@ korimo::testing::TempDatabase& bigDatabase()
                              .arg(40000 + c * 100)
                              .arg(c));
             QString sql = QStringLiteral("insert into Heat (编号, 序号, 日期, 体温) values ");
-            for (int d = 1; d <= 100; ++d)
+            for (int day = 1; day <= 100; ++day)
                 sql += QStringLiteral("%1(%2, %3, %4, %5)")
-                           .arg(d > 1 ? QStringLiteral(",") : QString())
+                           .arg(day > 1 ? QStringLiteral(",") : QString())
                            .arg(c)
-                           .arg(d)
-                           .arg(40000 + c * 100 + d - 1)
-                           .arg(36.2 + (d % 7) / 10.0);
+                           .arg(day)
+                           .arg(40000 + c * 100 + day - 1)
+                           .arg(36.2 + (day % 7) / 10.0);
             conn.execute(sql);
         }
         conn.commitTrans();

@@ -2,6 +2,7 @@
 // cycle (100 days appended) and the same cycle saved again unchanged (100 days located and
 // rewritten). Run: build/bench/records/bench_save_cycle
 #include "app/main_window.h"
+#include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/query.h"
@@ -68,12 +69,13 @@ TFrm_Main& window()
 void SaveNewCycle(benchmark::State& state)
 {
     TFrm_Main& w = window();
+    Query* cycles = testing::control<Query>(w, "Q1");
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.Q1->append();
-        w.Q1->fieldByName(QStringLiteral("起始日期")).setAsDateTime(toDateTimeValue(QDate(2020, 1, 1)) + n++);
-        w.Q1->fieldByName(QStringLiteral("天数")).setAsInteger(100);
+        cycles->append();
+        cycles->fieldByName(QStringLiteral("起始日期")).setAsDateTime(toDateTimeValue(QDate(2020, 1, 1)) + n++);
+        cycles->fieldByName(QStringLiteral("天数")).setAsInteger(100);
         state.ResumeTiming();
         w.Button2Click();
     }
@@ -83,7 +85,7 @@ BENCHMARK(SaveNewCycle)->Unit(benchmark::kMillisecond)->Iterations(10);
 void SaveUnchangedCycle(benchmark::State& state)
 {
     TFrm_Main& w = window();
-    w.Q1->last();
+    testing::control<Query>(w, "Q1")->last();
     for (auto _ : state)
         w.Button2Click();
 }

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -132,8 +133,9 @@ void drawTableRow(Page& page, double top, double height, const QStringList& cell
         p.drawRect(cell);
         p.setPen(Qt::black);
         const QRectF text = cell.adjusted(cell.height() / 6, 0, -cell.height() / 6, 0);
-        const Qt::Alignment align = c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter;
-        p.drawText(text, align | Qt::AlignVCenter, metrics.elidedText(cells[c], Qt::ElideRight, text.width()));
+        QTextOption option(Qt::AlignVCenter | (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter));
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(text, metrics.elidedText(cells[c], Qt::ElideRight, text.width()), option);
         left += width;
     }
 }

@@ -106,7 +106,7 @@ std::int64_t hundredths(double temperature)
     for (int k = 0; k < 3 && p != end; ++k, ++p)
         decimals[k] = *p - '0';
     // A third decimal of 5 or more is half a hundredth or more: away from zero.
-    const std::int64_t result = whole * 100 + decimals[0] * 10 + decimals[1] + (decimals[2] >= 5 ? 1 : 0);
+    const std::int64_t result = whole * 100 + std::int64_t{decimals[0]} * 10 + decimals[1] + (decimals[2] >= 5 ? 1 : 0);
     return temperature < 0 ? -result : result;
 }
 

@@ -523,12 +523,10 @@ void TFrm_Main::ToolButton8Click()
     update::runUpdateCommand(this, update::UpdateSettings{DataPath, UpdateHost, AppVersion}, EndProgram);
 }
 
-namespace {
-
 // The working database as the backup window sees it: the main window's connection.
-class MainWorkingDatabase final : public backup::WorkingDatabase {
+class TFrm_Main::WorkingFile final : public backup::WorkingDatabase {
 public:
-    explicit MainWorkingDatabase(TFrm_Main& w) : w_(w) {}
+    explicit WorkingFile(TFrm_Main& w) : w_(w) {}
     QString dataFile() const override { return w_.DataFile; }
     Connection* connection() override
     {
@@ -542,14 +540,12 @@ private:
     TFrm_Main& w_;
 };
 
-} // namespace
-
 void TFrm_Main::ToolButton15Click()
 {
     // A backup copies what is stored, and a restore ends the program.
     if (!storePendingEdits())
         return;
-    MainWorkingDatabase working(*this);
+    WorkingFile working(*this);
     backup::ToolButton15Command(this, working, EndProgram);
 }
 

@@ -45,58 +45,15 @@ public:
     // Built-in update address, used when Version.ini names none.
     static const QString kDefaultUpdateHost;
 
-    // Program settings, set once by FormCreate.
-    QString AppPath;
-    QString DataPath;
-    QString DataFile;
-    QString DemoDataFile;
-    QString UpdateHost;
-    QString AppVersion;
+    // Settings read by FormCreate, for the commands and windows that need them.
+    const QString& updateHost() const { return UpdateHost; }
+    const QString& appVersion() const { return AppVersion; }
+    // The one connection, for what shows its state (read-only, connected, in a transaction).
+    const Connection& connection() const { return Conn; }
 
     // Ends the program after a successful restore or update download: the message loop ends once
     // the current event has been handled.
     std::function<void()> EndProgram = [] { QCoreApplication::exit(0); };
-
-    // Data.
-    Connection Conn;
-    Query* Q1;
-    Query* Q2;
-    Query* Q3;
-    Query* Q_Pub;
-
-    // Controls.
-    QFrame* Panel1;
-    QFrame* ToolBar1;
-    QToolButton* ToolButton10;
-    QToolButton* ToolButton1;
-    QToolButton* ToolButton6;
-    QToolButton* ToolButton8;
-    QToolButton* ToolButton15;
-    QToolButton* ToolButton13;
-    QCheckBox* CheckBox1;
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox3;
-    DbGrid* DBGrid1;
-    DbGrid* DBGrid2;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    Chart* DBChart1;
-    StatusStrip* StatusBar4;
-    StatusStrip* StatusBar1;
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu2;
-    QAction* N1;
-    QAction* N2;
-    QAction* N3;
-    QAction* N4;
-
-    ChartSeries& Series1();
-    ChartSeries& Series2();
 
     // Hint texts of the two grids.
     static const QString kGrid1Hint;
@@ -142,6 +99,61 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls, the queries and the settings are the window's own: other code and the tests
+    // reach a control by its object name, as the user reaches it by what it shows.
+
+    // Program settings, set once by FormCreate.
+    QString AppPath;
+    QString DataPath; // where the working file lives: AppPath, or the user's data folder
+    QString DataFile;
+    QString DemoDataFile;
+    QString UpdateHost;
+    QString AppVersion;
+
+    // Data.
+    Connection Conn;
+    Query* Q1;
+    Query* Q2;
+    Query* Q3;
+    Query* Q_Pub;
+
+    // Controls.
+    QFrame* Panel1;
+    QFrame* ToolBar1;
+    QToolButton* ToolButton10;
+    QToolButton* ToolButton1;
+    QToolButton* ToolButton6;
+    QToolButton* ToolButton8;
+    QToolButton* ToolButton15;
+    QToolButton* ToolButton13;
+    QCheckBox* CheckBox1;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    DbGrid* DBGrid1;
+    DbGrid* DBGrid2;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    Chart* DBChart1;
+    StatusStrip* StatusBar4;
+    StatusStrip* StatusBar1;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QAction* N1;
+    QAction* N2;
+    QAction* N3;
+    QAction* N4;
+
+    ChartSeries& Series1();
+    ChartSeries& Series2();
+
+    // The working file and connection as the backup window sees them.
+    class WorkingFile;
+
     void createControls();
     void wireHandlers();
     // Connects a control's signal to a handler entered through the error guard.

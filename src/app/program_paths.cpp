@@ -70,7 +70,7 @@ ProgramPaths prepareProgramPaths(const QString& programFolder)
         const QFileInfo working(dataFilePath(facts.userDataFolder));
         facts.userWorkingFileExists = working.exists() || working.isSymLink();
     }
-    const ProgramPaths paths = decideProgramPaths(facts);
+    ProgramPaths paths = decideProgramPaths(facts);
     if (paths.createWorkingFile)
         createWorkingFile(dataFilePath(paths.dataFolder));
     return paths;

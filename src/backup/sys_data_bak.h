@@ -39,6 +39,8 @@ public:
     void Button5Click(); // restore
     void Button6Click(); // close
 
+private:
+    // The controls are the window's own; the tests find them by their object names.
     QGroupBox* GroupBox1;
     QFrame* Panel1;
     QLabel* Label1;
@@ -56,7 +58,6 @@ public:
     QPushButton* Button5;
     QPushButton* Button6;
 
-private:
     void on(QPushButton* button, void (TFrmSysDataBak::*handler)());
 
     WorkingDatabase& db_;

@@ -2,7 +2,7 @@
 
 #include "chart/chart.h"
 #include "chart/print_layout.h"
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
 #include "platform/file_copy.h"

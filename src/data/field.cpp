@@ -1,6 +1,6 @@
 #include "data/field.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 #include "data/values.h"
 

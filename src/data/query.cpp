@@ -1,7 +1,7 @@
 #include "data/query.h"
 
+#include "core/error.h"
 #include "data/connection.h"
-#include "data/error.h"
 #include "data/values.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "data/query.h"
 
+#include "core/error.h"
 #include "data/connection.h"
-#include "data/error.h"
 #include "data/query_sql.h"
 #include "data/statement.h"
 

@@ -56,8 +56,8 @@ QString folderOf(const QString& path)
 // Hard links are missing on some file systems (FAT on a USB stick, some network shares).
 bool linksUnsupported(int error)
 {
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS
-        || error == EXDEV;
+    // EOPNOTSUPP is the same number as ENOTSUP on Linux.
+    return error == EPERM || error == ENOTSUP || error == ENOSYS || error == EXDEV;
 }
 
 // Gives temporary the name target unless target exists, in one step.
@@ -98,7 +98,7 @@ QString secondName(const QString& file, const QString& hint, bool* moved, QStrin
     const QByteArray from = native(file);
     *moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder + QStringLiteral("/.") + hint + QLatin1Char('.')
+        QString name = folder + QStringLiteral("/.") + hint + QLatin1Char('.')
             + QString::number(QRandomGenerator::global()->generate(), 36);
         const QByteArray to = native(name);
         if (::link(from.constData(), to.constData()) == 0)
@@ -157,7 +157,7 @@ QString copyToTemporary(const QString& source, const QString& folder, const QStr
         ::close(in);
         return {};
     }
-    const QString temporary = QFile::decodeName(name);
+    QString temporary = QFile::decodeName(name);
 
     int error = 0;
     QString what = temporary;

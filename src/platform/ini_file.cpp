@@ -12,7 +12,7 @@ constexpr qsizetype kMaxValueBytes = 2047;
 QString decode(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
+    QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
     QStringDecoder gbk("GBK");

@@ -47,7 +47,7 @@ TDownloadThread::TDownloadThread(TfmDownload* window, const QByteArray& url,
             return;
         }
         handOver([this] {
-            window_->LabelState->setText(QStringLiteral("正在下载升级程序.."));
+            window_->showState(QStringLiteral("正在下载升级程序.."));
             window_->showProgressRange(TotalBytes);
         });
     };
@@ -58,7 +58,7 @@ TDownloadThread::TDownloadThread(TfmDownload* window, const QByteArray& url,
         }
         ReceivedBytes = received;
         handOver([this] {
-            window_->LabelState->setText(QStringLiteral("正在下载升级程序(") + FormatByteSize(ReceivedBytes)
+            window_->showState(QStringLiteral("正在下载升级程序(") + FormatByteSize(ReceivedBytes)
                                          + QLatin1Char('/') + FormatByteSize(TotalBytes)
                                          + QStringLiteral(").."));
             window_->showProgressPosition(ReceivedBytes);
@@ -275,6 +275,11 @@ void TfmDownload::showEvent(QShowEvent* event)
         finish_pending_ = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
+}
+
+void TfmDownload::showState(const QString& text)
+{
+    LabelState->setText(text);
 }
 
 void TfmDownload::showProgressRange(std::int64_t total)

@@ -87,13 +87,11 @@ public:
     bool Succeeded() const { return succeeded_; }
     TDownloadThread* Worker() const { return worker_; }
 
-    // Progress bar range and position for byte counts that may exceed an int.
+    // What the worker shows: the state line, and the progress bar's range and position for byte
+    // counts that may exceed an int.
+    void showState(const QString& text);
     void showProgressRange(std::int64_t total);
     void showProgressPosition(std::int64_t received);
-
-    QLabel* LabelState;
-    QProgressBar* ProgressBar;
-    QPushButton* Button1;
 
 public slots:
     void done(int result) override;
@@ -103,6 +101,11 @@ protected:
 
 private:
     void waitForWorker();
+
+    // The controls are the window's own; the tests find them by their object names.
+    QLabel* LabelState;
+    QProgressBar* ProgressBar;
+    QPushButton* Button1;
 
     QString program_folder_;
     TDownloadThread* worker_ = nullptr;         // Worker: set by StartDownload, cleared by FinishDownload

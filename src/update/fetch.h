@@ -11,7 +11,7 @@ namespace korimo::update {
 struct FetchLimits {
     int connectMs = 10000;
     int answerMs = 30000; // the whole answer, however slowly it comes
-    std::int64_t bodyBytes = 64 * 1024;
+    std::int64_t bodyBytes = std::int64_t{64} * 1024;
 };
 
 // One GET on a client of its own, with the Referer the service expects. Returns the answer body

@@ -40,6 +40,14 @@ public:
     // The close event: releases the checker unless Button1Click already did.
     void FormClose();
 
+    // Whether the window still holds its checker: it lets go of it on closing or downloading.
+    bool holdsChecker() const { return VexorUpdate1 != nullptr; }
+
+public slots:
+    void done(int result) override;
+
+private:
+    // The controls are the window's own; the tests find them by their object names.
     QFrame* Panel1;
     QLabel* Label1;
     QLineEdit* Edit1;
@@ -51,10 +59,6 @@ public:
     // The window's checker; none once released.
     TVexorUpdate* VexorUpdate1 = nullptr;
 
-public slots:
-    void done(int result) override;
-
-private:
     void releaseChecker();
 
     UpdateSettings settings_;

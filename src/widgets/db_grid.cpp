@@ -1,6 +1,6 @@
 #include "widgets/db_grid.h"
 
-#include "data/error.h"
+#include "core/error.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"

@@ -2,7 +2,7 @@
 
 // Shared by the files the grid is written in; nothing outside them includes it.
 
-#include "data/error.h"
+#include "core/error.h"
 #include "widgets/db_grid.h"
 
 namespace korimo {

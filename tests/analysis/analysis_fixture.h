@@ -21,7 +21,7 @@ struct FixtureDay {
 };
 
 // Stores a cycle and its day records as given (no day records for an empty list); returns its id.
-inline qint64 storeCycle(Connection& conn, const QDate& start, int days, const QString& note,
+inline qint64 storeFixtureCycle(Connection& conn, const QDate& start, int days, const QString& note,
                          const std::vector<FixtureDay>& records)
 {
     Statement cycle = conn.statement(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
@@ -69,9 +69,9 @@ inline std::vector<FixtureDay> flatCycle(int days)
 // without any day record.
 inline void storeThreeCycles(Connection& conn)
 {
-    storeCycle(conn, QDate(2024, 1, 1), 28, QStringLiteral("复查,带\"引号\"\n第二行"), risingCycle());
-    storeCycle(conn, QDate(2024, 1, 29), 30, QStringLiteral("平稳"), flatCycle(30));
-    storeCycle(conn, QDate(2024, 2, 28), 3, QString(), {});
+    storeFixtureCycle(conn, QDate(2024, 1, 1), 28, QStringLiteral("复查,带\"引号\"\n第二行"), risingCycle());
+    storeFixtureCycle(conn, QDate(2024, 1, 29), 30, QStringLiteral("平稳"), flatCycle(30));
+    storeFixtureCycle(conn, QDate(2024, 2, 28), 3, QString(), {});
 }
 
 } // namespace korimo::testing

@@ -44,9 +44,9 @@ protected:
 
 TEST_F(CsvFile, IsUtf8WithAByteOrderMarkCrLfAndQuotesWhereNeeded)
 {
-    korimo::testing::storeCycle(conn, QDate(2024, 3, 5), 2, utf8("复查,带\"引号\"\n第二行"),
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 5), 2, utf8("复查,带\"引号\"\n第二行"),
                                 {{36.5, true, false, utf8("早")}, {0, false, true, QString()}});
-    korimo::testing::storeCycle(conn, QDate(2024, 4, 1), 30, utf8("无记录"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 4, 1), 30, utf8("无记录"), {});
     const QByteArray expected = "\xEF\xBB\xBF"
                                 "编号,起始日期,天数,说明,序号,日期,体温,月经,同房,备注\r\n"
                                 "1,2024-03-05,2,\"复查,带\"\"引号\"\"\n第二行\",1,2024-03-05,36.5,√,－,早\r\n"
@@ -57,7 +57,7 @@ TEST_F(CsvFile, IsUtf8WithAByteOrderMarkCrLfAndQuotesWhereNeeded)
 
 TEST_F(CsvFile, TemperaturesAreWrittenAsTheGridShowsThem)
 {
-    korimo::testing::storeCycle(conn, QDate(2024, 3, 5), 3, QString(), {{36.55, false, false, {}}, {37.0, false, false, {}}, {98.6, false, false, {}}});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 5), 3, QString(), {{36.55, false, false, {}}, {37.0, false, false, {}}, {98.6, false, false, {}}});
     const QStringList lines = exportedLines();
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",36.55,－,－,"))) << lines[1].toStdString();
@@ -71,7 +71,7 @@ TEST_F(CsvFile, AnExportImportedIntoAnEmptyFileGivesTheSameRows)
     // Ids with a gap, so that the new file's own ids differ from the exported ones.
     conn.execute(QStringLiteral("delete from Heat where 编号=2"));
     conn.execute(QStringLiteral("delete from Comment where 编号=2"));
-    korimo::testing::storeCycle(conn, QDate(2024, 3, 30), 31, utf8("第四"), korimo::testing::flatCycle(31));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 30), 31, utf8("第四"), korimo::testing::flatCycle(31));
     const QByteArray exported = cyclesCsv(readCycleRecords(conn));
 
     TempDatabase empty;

@@ -74,10 +74,10 @@ protected:
 
 TEST_F(Report, EveryCycleOfUpTo40DaysTakesOneA4LandscapePage)
 {
-    korimo::testing::storeCycle(conn, QDate(2024, 1, 1), 1, QString(), korimo::testing::flatCycle(1));
-    korimo::testing::storeCycle(conn, QDate(2024, 1, 2), 28, QString(), korimo::testing::risingCycle());
-    korimo::testing::storeCycle(conn, QDate(2024, 1, 30), 40, QString(), korimo::testing::flatCycle(40));
-    korimo::testing::storeCycle(conn, QDate(2024, 3, 10), 5, QString(), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, QString(), korimo::testing::flatCycle(1));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 2), 28, QString(), korimo::testing::risingCycle());
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 30), 40, QString(), korimo::testing::flatCycle(40));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 10), 5, QString(), {});
     const PdfInfo info = written();
     EXPECT_EQ(info.pages, 4);
     EXPECT_TRUE(info.pageSize.contains(QStringLiteral("842")) && info.pageSize.contains(QStringLiteral("595")))
@@ -88,8 +88,8 @@ TEST_F(Report, EveryCycleOfUpTo40DaysTakesOneA4LandscapePage)
 
 TEST_F(Report, ALongerCycleContinuesItsTableOnTheNextPage)
 {
-    korimo::testing::storeCycle(conn, QDate(2024, 1, 1), 41, QString(), korimo::testing::flatCycle(41));
-    korimo::testing::storeCycle(conn, QDate(2024, 2, 11), 100, QString(), korimo::testing::flatCycle(100));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 41, QString(), korimo::testing::flatCycle(41));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 11), 100, QString(), korimo::testing::flatCycle(100));
     EXPECT_EQ(written().pages, 2 + 3);
 }
 

@@ -68,7 +68,7 @@ TEST_P(CycleStatisticsTable, SumsUpTheCycles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CycleStatisticsTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<StatisticsCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StatisticsCase>& test) { return test.param.name; });
 
 CycleDays cycleOf(double startDate, int days, const std::vector<double>& temperatures)
 {

@@ -145,7 +145,7 @@ TEST_P(TemperatureShiftTable, FindsTheShiftOfTheTextbookCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Textbook, TemperatureShiftTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ShiftCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ShiftCase>& test) { return test.param.name; });
 
 TEST(TemperatureShift, DaysAreReadInSequenceOrderWhateverTheOrderGiven)
 {

@@ -1,11 +1,12 @@
 #include "app/main_window.h"
 #include "backup/sys_data_bak.h"
 #include "chart/chart.h"
+#include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/query.h"
-#include "program_folder.h"
 #include "peer_process.h"
+#include "program_folder.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 #include "window_driver.h"
@@ -22,6 +23,7 @@
 #include <functional>
 
 using namespace korimo;
+using namespace korimo::testing;
 using korimo::testing::PeerProcess;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
@@ -44,7 +46,7 @@ void withBackupWindow(TFrm_Main& w, const std::function<void(backup::TFrmSysData
         if (window->isVisible())
             window->close();
     });
-    QTest::mouseClick(w.ToolButton15, Qt::LeftButton);
+    QTest::mouseClick(ToolButton15(w), Qt::LeftButton);
     EXPECT_TRUE(acted);
 }
 
@@ -53,8 +55,8 @@ void restoreFrom(TFrm_Main& w, ScriptedDialogs& dialogs, const QString& file)
 {
     dialogs.answer(true);
     withBackupWindow(w, [&](backup::TFrmSysDataBak& window) {
-        window.Edit2->setText(file);
-        QTest::mouseClick(window.Button5, Qt::LeftButton);
+        control<QLineEdit>(window, "Edit2")->setText(file);
+        QTest::mouseClick(control<QPushButton>(window, "Button5"), Qt::LeftButton);
     });
 }
 
@@ -67,16 +69,16 @@ TEST(BackupFromTheMainWindow, StoresTheRecordBeingEditedAndCopiesEveryRow)
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
     // Days stored through the window, one more change still pending in the records grid.
-    w->Q2->first();
-    w->Q2->fieldByName(QStringLiteral("备注")).setAsText(QStringLiteral("stored"));
-    w->Q2->next();
-    w->Q2->fieldByName(QStringLiteral("备注")).setAsText(QStringLiteral("pending"));
-    ASSERT_EQ(w->Q2->state(), Query::State::Edit);
+    Q2(*w)->first();
+    Q2(*w)->fieldByName(QStringLiteral("备注")).setAsText(QStringLiteral("stored"));
+    Q2(*w)->next();
+    Q2(*w)->fieldByName(QStringLiteral("备注")).setAsText(QStringLiteral("pending"));
+    ASSERT_EQ(Q2(*w)->state(), Query::State::Edit);
 
     QTemporaryDir target;
     withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
-        window.Edit1->setText(target.path() + QLatin1Char('/'));
-        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        control<QLineEdit>(window, "Edit1")->setText(target.path() + QLatin1Char('/'));
+        QTest::mouseClick(control<QPushButton>(window, "Button2"), Qt::LeftButton);
     });
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("数据备份成功！")});
     const QString copy = target.filePath(QStringLiteral("Data.mdb"));
@@ -97,17 +99,17 @@ TEST(BackupFromTheMainWindow, AnotherProgramOpeningAndClosingTheFileAfterwardsTa
     auto w = startProgram(folder);
     QTemporaryDir target;
     withBackupWindow(*w, [&](backup::TFrmSysDataBak& window) {
-        window.Edit1->setText(target.path() + QLatin1Char('/'));
-        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        control<QLineEdit>(window, "Edit1")->setText(target.path() + QLatin1Char('/'));
+        QTest::mouseClick(control<QPushButton>(window, "Button2"), Qt::LeftButton);
     });
     PeerProcess other;
     ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
     ASSERT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
     ASSERT_EQ(other.close(), QStringLiteral("ok"));
 
-    w->Q2->first();
-    w->Q2->fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("36.8"));
-    w->Q2->post();
+    Q2(*w)->first();
+    Q2(*w)->fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("36.8"));
+    Q2(*w)->post();
     ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
     EXPECT_EQ(other.count(QStringLiteral("select * from Heat where 编号=%1 and 体温=36.8").arg(id)), 1);
     other.finish();
@@ -133,8 +135,8 @@ TEST(RestoreFromTheMainWindow, EndsTheProgramAndTheNextStartOpensTheRestoredData
         EXPECT_EQ(ended, 1);
     }
     auto next = startProgram(folder);
-    EXPECT_EQ(next->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("from the backup"));
-    EXPECT_EQ(next->Q2->recordCount(), 30);
+    EXPECT_EQ(Q1(*next)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("from the backup"));
+    EXPECT_EQ(Q2(*next)->recordCount(), 30);
     EXPECT_TRUE(QFile::exists(folder.dataFile() + QStringLiteral(".bak")));
 }
 
@@ -157,9 +159,9 @@ TEST(RestoreFromTheMainWindow, AFailedRestoreKeepsTheProgramRunningOnItsData)
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
               QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！"));
-    EXPECT_TRUE(w->Conn.isConnected());
-    EXPECT_EQ(w->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("current"));
-    EXPECT_EQ(w->Q2->recordCount(), 28);
+    EXPECT_TRUE(w->connection().isConnected());
+    EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("current"));
+    EXPECT_EQ(Q2(*w)->recordCount(), 28);
 }
 
 // Two copies of the program on one file: the copy that restores must not replace the file under
@@ -186,6 +188,6 @@ TEST(RestoreFromTheMainWindow, IsRefusedWhileAnotherCopyOfTheProgramRuns)
     EXPECT_FALSE(QFile::exists(folder.dataFile() + QStringLiteral(".bak")));
     auto next = startProgram(folder);
     EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
-    EXPECT_EQ(next->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("edited by the other copy"));
-    EXPECT_EQ(next->Q2->recordCount(), 28);
+    EXPECT_EQ(Q1(*next)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("edited by the other copy"));
+    EXPECT_EQ(Q2(*next)->recordCount(), 28);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace korimo;
+using namespace korimo::testing;
 using korimo::testing::ProgramFolder;
 using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
@@ -28,7 +29,7 @@ namespace {
 
 void selectCycle(TFrm_Main& w, int row)
 {
-    clickCell(w.DBGrid1, row, 1);
+    clickCell(DBGrid1(w), row, 1);
 }
 
 std::vector<TestDay> temperatures(std::initializer_list<double> values)
@@ -47,30 +48,15 @@ void expectRange(const Chart& chart, double low, double high)
 
 } // namespace
 
-TEST(DrawCommand, FitsTheLeftAxisToTheCyclesTemperatures)
+// The bounds themselves are tested on drawCurve; here, that start-up draws the first cycle with
+// them.
+TEST(DrawCommand, StartUpFitsTheLeftAxisToTheFirstCycle)
 {
-    struct Case {
-        std::vector<TestDay> days;
-        double low;
-        double high;
-    };
-    const Case cases[] = {
-        {{}, 36.2, 37.5},                                // no temperature recorded
-        {temperatures({36.5, 36.9, 36.7}), 36.2, 37.2},
-        {temperatures({36.55, 36.8}), 36.2, 37.1},      // 36.25 is a tie, rounded to even
-        {temperatures({36.45}), 36.2, 36.8},
-        {temperatures({36.35, 36.65}), 36.1, 36.9},
-        {temperatures({36.05, 36.75}), 35.8, 37.0},     // 37.05 is held slightly below
-        {temperatures({36.6, 37.25}), 36.3, 37.5},
-        {temperatures({36.6}), 36.3, 36.9},             // a single reading
-    };
-    for (const Case& c : cases) {
-        ProgramFolder folder;
-        folder.addCycle(QDate(2010, 1, 1), 28, QString(), c.days);
-        ScriptedDialogs dialogs;
-        auto w = startProgram(folder);
-        expectRange(*w->DBChart1, c.low, c.high);
-    }
+    ProgramFolder folder;
+    folder.addCycle(QDate(2010, 1, 1), 28, QString(), temperatures({36.5, 36.9, 36.7}));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    expectRange(*DBChart1(*w), 36.2, 37.2);
 }
 
 TEST(DrawCommand, ARangeWhollyAboveOrBelowThePreviousOneIsTaken)
@@ -80,11 +66,11 @@ TEST(DrawCommand, ARangeWhollyAboveOrBelowThePreviousOneIsTaken)
     folder.addCycle(QDate(2010, 2, 1), 3, QStringLiteral("fahrenheit"), temperatures({97.5, 97.5, 97.5}));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    expectRange(*w->DBChart1, 36.2, 37.5);
+    expectRange(*DBChart1(*w), 36.2, 37.5);
     selectCycle(*w, 1);
-    expectRange(*w->DBChart1, 97.2, 97.8);
+    expectRange(*DBChart1(*w), 97.2, 97.8);
     selectCycle(*w, 0);
-    expectRange(*w->DBChart1, 36.2, 37.5);
+    expectRange(*DBChart1(*w), 36.2, 37.5);
 }
 
 TEST(DrawCommand, MarkersStandOnTheirRowsInDayOrder)
@@ -99,7 +85,7 @@ TEST(DrawCommand, MarkersStandOnTheirRowsInDayOrder)
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
     // Lowest 36.5: bounds 36.2 .. 36.8; markers at 36.4 and 36.3.
-    const ChartSeries& markers = w->Series2();
+    const ChartSeries& markers = Series2(*w);
     ASSERT_EQ(markers.count(), 5);
     const struct {
         double x;
@@ -111,9 +97,9 @@ TEST(DrawCommand, MarkersStandOnTheirRowsInDayOrder)
         EXPECT_NEAR(markers.point(i).y, expected[i].y, 1e-9) << i;
         EXPECT_EQ(markers.point(i).label, QString::fromUtf8(expected[i].label)) << i;
     }
-    ASSERT_EQ(w->Series1().count(), 1);
-    EXPECT_EQ(w->Series1().point(0).x, 3);
-    EXPECT_EQ(w->Series1().point(0).y, 36.5);
+    ASSERT_EQ(Series1(*w).count(), 1);
+    EXPECT_EQ(Series1(*w).point(0).x, 3);
+    EXPECT_EQ(Series1(*w).point(0).y, 36.5);
 }
 
 TEST(DrawCommand, NoTemperatureGivesTheUsualBandAndMarkersAt364And363)
@@ -122,11 +108,11 @@ TEST(DrawCommand, NoTemperatureGivesTheUsualBandAndMarkersAt364And363)
     folder.addCycle(QDate(2010, 1, 1), 28, QString(), {{0, true, true}});
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    expectRange(*w->DBChart1, 36.2, 37.5);
-    ASSERT_EQ(w->Series2().count(), 2);
-    EXPECT_NEAR(w->Series2().point(0).y, 36.4, 1e-12);
-    EXPECT_NEAR(w->Series2().point(1).y, 36.3, 1e-12);
-    EXPECT_EQ(w->Series1().count(), 0);
+    expectRange(*DBChart1(*w), 36.2, 37.5);
+    ASSERT_EQ(Series2(*w).count(), 2);
+    EXPECT_NEAR(Series2(*w).point(0).y, 36.4, 1e-12);
+    EXPECT_NEAR(Series2(*w).point(1).y, 36.3, 1e-12);
+    EXPECT_EQ(Series1(*w).count(), 0);
 }
 
 TEST(DrawCommand, LineFollowsTheReadingsAndTheQueriesAreLeftWhereExpected)
@@ -135,7 +121,7 @@ TEST(DrawCommand, LineFollowsTheReadingsAndTheQueriesAreLeftWhereExpected)
     folder.addCycle(QDate(2010, 1, 1), 28, QString(), temperatures({36.3, 0, 36.4, 36.45, 0, 36.7}));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    const ChartSeries& line = w->Series1();
+    const ChartSeries& line = Series1(*w);
     ASSERT_EQ(line.count(), 4);
     const double xs[] = {1, 3, 4, 6};
     const double ys[] = {36.3, 36.4, 36.45, 36.7};
@@ -143,11 +129,11 @@ TEST(DrawCommand, LineFollowsTheReadingsAndTheQueriesAreLeftWhereExpected)
         EXPECT_EQ(line.point(i).x, xs[i]);
         EXPECT_EQ(line.point(i).y, ys[i]);
     }
-    EXPECT_EQ(w->Q2->recNo(), 28) << "the records grid ends on the last day";
-    EXPECT_EQ(w->Q3->recNo(), 1);
-    EXPECT_TRUE(w->Q_Pub->isOpen());
-    EXPECT_EQ(w->DBChart1->bottomAxis().maximum(), 29);
-    EXPECT_EQ(w->DBChart1->topAxis().maximum(), 29);
+    EXPECT_EQ(Q2(*w)->recNo(), 28) << "the records grid ends on the last day";
+    EXPECT_EQ(Q3(*w)->recNo(), 1);
+    EXPECT_TRUE(Q_Pub(*w)->isOpen());
+    EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 29);
+    EXPECT_EQ(DBChart1(*w)->topAxis().maximum(), 29);
 }
 
 TEST(DrawCommand, EditsShowOnlyAfterTheNextDraw)
@@ -156,14 +142,14 @@ TEST(DrawCommand, EditsShowOnlyAfterTheNextDraw)
     folder.addCycle(QDate(2010, 1, 1), 5, QString(), temperatures({36.3}));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    ASSERT_EQ(w->Series1().count(), 1);
-    w->Q2->first();
-    w->Q2->next();
-    w->Q2->fieldByName(QStringLiteral("体温")).setAsFloat(36.6);
-    w->Q2->post();
-    EXPECT_EQ(w->Series1().count(), 1);
-    QTest::mouseClick(w->Button5, Qt::LeftButton);
-    EXPECT_EQ(w->Series1().count(), 2);
+    ASSERT_EQ(Series1(*w).count(), 1);
+    Q2(*w)->first();
+    Q2(*w)->next();
+    Q2(*w)->fieldByName(QStringLiteral("体温")).setAsFloat(36.6);
+    Q2(*w)->post();
+    EXPECT_EQ(Series1(*w).count(), 1);
+    QTest::mouseClick(Button5(*w), Qt::LeftButton);
+    EXPECT_EQ(Series1(*w).count(), 2);
 }
 
 TEST(DrawCommand, EmptyCycleListDoesNothing)
@@ -171,11 +157,11 @@ TEST(DrawCommand, EmptyCycleListDoesNothing)
     ProgramFolder folder;
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    QTest::mouseClick(w->Button5, Qt::LeftButton);
+    QTest::mouseClick(Button5(*w), Qt::LeftButton);
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_FALSE(w->Q2->isOpen());
-    expectRange(*w->DBChart1, 36.0, 37.2);
-    EXPECT_EQ(w->DBChart1->bottomAxis().maximum(), 28);
+    EXPECT_FALSE(Q2(*w)->isOpen());
+    expectRange(*DBChart1(*w), 36.0, 37.2);
+    EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 28);
 }
 
 TEST(DrawCommand, ALengthBelowOneShowsDaysZeroToOne)
@@ -189,8 +175,8 @@ TEST(DrawCommand, ALengthBelowOneShowsDaysZeroToOne)
         conn.disconnect();
         ScriptedDialogs dialogs;
         auto w = startProgram(folder);
-        EXPECT_EQ(w->DBChart1->bottomAxis().minimum(), 0);
-        EXPECT_EQ(w->DBChart1->bottomAxis().maximum(), 1);
+        EXPECT_EQ(DBChart1(*w)->bottomAxis().minimum(), 0);
+        EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 1);
     }
 }
 
@@ -201,15 +187,15 @@ TEST(DrawCommand, AZoomedMinimumSurvivesTheNextDraw)
     folder.addCycle(QDate(2010, 2, 1), 30);
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    const QRect plot = w->DBChart1->plotRect();
-    w->DBChart1->zoomToRect(QRect(plot.left() + plot.width() / 4, plot.top() + 10, plot.width() / 2,
+    const QRect plot = DBChart1(*w)->plotRect();
+    DBChart1(*w)->zoomToRect(QRect(plot.left() + plot.width() / 4, plot.top() + 10, plot.width() / 2,
                                   plot.height() / 2));
-    const double zoomedMin = w->DBChart1->bottomAxis().minimum();
+    const double zoomedMin = DBChart1(*w)->bottomAxis().minimum();
     ASSERT_GT(zoomedMin, 0);
     selectCycle(*w, 1);
-    EXPECT_EQ(w->DBChart1->bottomAxis().minimum(), zoomedMin);
-    EXPECT_EQ(w->DBChart1->bottomAxis().maximum(), 31);
-    expectRange(*w->DBChart1, 36.2, 37.5);
+    EXPECT_EQ(DBChart1(*w)->bottomAxis().minimum(), zoomedMin);
+    EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 31);
+    expectRange(*DBChart1(*w), 36.2, 37.5);
 }
 
 TEST(DrawCommand, UndoingAZoomShowsTheCycleDrawnLast)
@@ -219,7 +205,7 @@ TEST(DrawCommand, UndoingAZoomShowsTheCycleDrawnLast)
     folder.addCycle(QDate(2010, 2, 1), 3, QStringLiteral("fahrenheit"), temperatures({97.5, 97.5, 97.5}));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    Chart& chart = *w->DBChart1;
+    Chart& chart = *DBChart1(*w);
     expectRange(chart, 36.1, 37.2);
     const QRect plot = chart.plotRect();
     const auto inPlot = [&](double fx, double fy) {
@@ -242,9 +228,9 @@ TEST(DrawCommand, UndoingAZoomShowsTheCycleDrawnLast)
     EXPECT_EQ(chart.bottomAxis().maximum(), 4);
     EXPECT_EQ(chart.topAxis().minimum(), 0);
     EXPECT_EQ(chart.topAxis().maximum(), 4);
-    ASSERT_EQ(w->Series1().count(), 3);
+    ASSERT_EQ(Series1(*w).count(), 3);
     for (int i = 0; i < 3; ++i) {
-        const ChartPoint& p = w->Series1().point(i);
+        const ChartPoint& p = Series1(*w).point(i);
         EXPECT_TRUE(QRectF(plot).contains(chart.mapToPixel(p.x, p.y))) << "day " << p.x;
     }
     // The red line shows between its points.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace korimo;
+using namespace korimo::testing;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::startProgram;
@@ -25,8 +26,8 @@ QImage imageOf(const QIcon& icon, int size, qreal ratio = 1.0)
 
 QList<QToolButton*> toolButtons(TFrm_Main& w)
 {
-    return {w.ToolButton10, w.ToolButton1, w.ToolButton6, w.ToolButton8, w.ToolButton15, w.ToolButton13,
-            w.findChild<QToolButton*>(QStringLiteral("ToolButton16"))};
+    return {ToolButton10(w), ToolButton1(w), ToolButton6(w), ToolButton8(w), ToolButton15(w), ToolButton13(w),
+            control<QToolButton>(w, "ToolButton16")};
 }
 
 } // namespace

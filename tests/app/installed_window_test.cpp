@@ -6,6 +6,7 @@
 #include "recording_shell.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
+#include "window_driver.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -17,12 +18,13 @@ using namespace korimo;
 using korimo::testing::ProgramFolder;
 using korimo::testing::RecordingShell;
 using korimo::testing::ScriptedDialogs;
+using namespace korimo::testing;
 
 namespace {
 
 QString cycleNote(TFrm_Main& w)
 {
-    return w.Q1->fieldByName(QStringLiteral("说明")).asText();
+    return Q1(w)->fieldByName(QStringLiteral("说明")).asText();
 }
 
 TEST(InstalledWindow, ReadsProgramFilesBesideTheProgramAndTheWorkingFileFromTheDataFolder)
@@ -41,16 +43,15 @@ TEST(InstalledWindow, ReadsProgramFilesBesideTheProgramAndTheWorkingFileFromTheD
 
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Korimo--V3.1"));
-    EXPECT_EQ(w.DataFile, data.dataFile());
-    EXPECT_EQ(w.DemoDataFile, program.demoFile());
+    EXPECT_TRUE(w.connection().connectionString().contains(data.dataFile()));
     EXPECT_EQ(cycleNote(w), QStringLiteral("mine"));
 
-    QTest::mouseClick(w.ToolButton10, Qt::LeftButton);
+    QTest::mouseClick(ToolButton10(w), Qt::LeftButton);
     EXPECT_EQ(shell.opened, QStringList{program.path() + QStringLiteral("help/help.chm")});
 
-    w.CheckBox1->click();
+    CheckBox1(w)->click();
     EXPECT_EQ(cycleNote(w), QStringLiteral("demo"));
-    w.CheckBox1->click();
+    CheckBox1(w)->click();
     EXPECT_EQ(cycleNote(w), QStringLiteral("mine"));
     EXPECT_TRUE(dialogs.shown().empty());
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace korimo;
+using namespace korimo::testing;
 using korimo::testing::ProgramFolder;
 using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
@@ -50,7 +51,7 @@ bool sameColour(QColor a, QColor b)
 
 QString cycleNote(TFrm_Main& w)
 {
-    return w.Q1->fieldByName(QStringLiteral("说明")).asText();
+    return Q1(w)->fieldByName(QStringLiteral("说明")).asText();
 }
 
 } // namespace
@@ -75,10 +76,10 @@ TEST(StartUp, CaptionAndUpdateAddressComeFromVersionIni)
         ScriptedDialogs dialogs;
         auto w = startProgram(folder);
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption)) << (c.ini ? c.ini : "no file");
-        EXPECT_EQ(w->UpdateHost, QString::fromUtf8(c.host));
+        EXPECT_EQ(w->updateHost(), QString::fromUtf8(c.host));
         EXPECT_TRUE(dialogs.shown().empty());
-        EXPECT_FALSE(w->DBGrid1->isReadOnly());
-        EXPECT_FALSE(w->DBGrid2->isReadOnly());
+        EXPECT_FALSE(DBGrid1(*w)->isReadOnly());
+        EXPECT_FALSE(DBGrid2(*w)->isReadOnly());
     }
 }
 
@@ -95,15 +96,15 @@ TEST(StartUp, MissingWorkingDatabaseShowsTwoErrorsAndAnEmptyWindow)
         EXPECT_EQ(shown.title, QStringLiteral("Korimo"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Korimo"));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->Q1->isOpen());
-    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
-    EXPECT_EQ(w->Series1().count(), 0);
-    EXPECT_EQ(w->Series2().count(), 0);
-    EXPECT_TRUE(w->AppVersion.isEmpty());
+    EXPECT_FALSE(Q1(*w)->isOpen());
+    EXPECT_EQ(DBGrid1(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(DBGrid2(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(Series1(*w).count(), 0);
+    EXPECT_EQ(Series2(*w).count(), 0);
+    EXPECT_TRUE(w->appVersion().isEmpty());
 
     // Later commands report errors of their own, and the program goes on.
-    QTest::mouseClick(w->Button5, Qt::LeftButton);
+    QTest::mouseClick(Button5(*w), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(Kind::Error).size(), 3);
 }
 
@@ -115,13 +116,13 @@ TEST(StartUp, FirstCycleIsCurrentAndDrawn)
     folder.addCycle(QDate(2010, 2, 1), 30, QStringLiteral("second"), {{36.6}});
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    EXPECT_EQ(w->Q1->recNo(), 1);
+    EXPECT_EQ(Q1(*w)->recNo(), 1);
     EXPECT_EQ(cycleNote(*w), QStringLiteral("first"));
-    EXPECT_EQ(w->Q2->recordCount(), 28);
-    EXPECT_EQ(w->DBGrid2->model()->rowCount(), 28);
-    EXPECT_EQ(w->Series1().count(), 3);
-    EXPECT_EQ(w->Series2().count(), 3);
-    EXPECT_EQ(w->DBChart1->bottomAxis().maximum(), 29);
+    EXPECT_EQ(Q2(*w)->recordCount(), 28);
+    EXPECT_EQ(DBGrid2(*w)->model()->rowCount(), 28);
+    EXPECT_EQ(Series1(*w).count(), 3);
+    EXPECT_EQ(Series2(*w).count(), 3);
+    EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 29);
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -136,27 +137,27 @@ TEST(MainWindow, LayoutPlacesEveryControl)
         QWidget* widget;
         QRect geometry;
     } places[] = {
-        {w->Panel1, {4, 2, 856, 679}},           {w->ToolBar1, {12, 14, 833, 44}},
-        {w->GroupBox1, {12, 64, 430, 198}},      {w->DBGrid1, {10, 24, 413, 139}},
-        {w->Button1, {52, 169, 57, 21}},         {w->Button2, {176, 169, 57, 21}},
-        {w->Button3, {308, 169, 57, 21}},        {w->GroupBox2, {448, 64, 396, 197}},
-        {w->DBGrid2, {12, 23, 373, 140}},        {w->Button4, {73, 168, 55, 21}},
-        {w->Button5, {161, 168, 55, 21}},        {w->Button6, {248, 168, 121, 21}},
-        {w->GroupBox3, {11, 266, 834, 399}},     {w->DBChart1, {9, 16, 814, 376}},
-        {w->ToolButton10, {2, 4, 79, 35}},       {w->ToolButton13, {2 + 5 * 87, 4, 79, 35}},
-        {w->CheckBox1, {2 + 6 * 87 + 4, 4, 125, 35}},
+        {Panel1(*w), {4, 2, 856, 679}},           {ToolBar1(*w), {12, 14, 833, 44}},
+        {GroupBox1(*w), {12, 64, 430, 198}},      {DBGrid1(*w), {10, 24, 413, 139}},
+        {Button1(*w), {52, 169, 57, 21}},         {Button2(*w), {176, 169, 57, 21}},
+        {Button3(*w), {308, 169, 57, 21}},        {GroupBox2(*w), {448, 64, 396, 197}},
+        {DBGrid2(*w), {12, 23, 373, 140}},        {Button4(*w), {73, 168, 55, 21}},
+        {Button5(*w), {161, 168, 55, 21}},        {Button6(*w), {248, 168, 121, 21}},
+        {GroupBox3(*w), {11, 266, 834, 399}},     {DBChart1(*w), {9, 16, 814, 376}},
+        {ToolButton10(*w), {2, 4, 79, 35}},       {ToolButton13(*w), {2 + 5 * 87, 4, 79, 35}},
+        {CheckBox1(*w), {2 + 6 * 87 + 4, 4, 125, 35}},
     };
     for (const auto& p : places)
         EXPECT_EQ(p.widget->geometry(), p.geometry) << p.widget->objectName().toStdString();
-    EXPECT_EQ(w->ToolButton1->text(), QStringLiteral("打印体温曲线"));
-    EXPECT_EQ(w->ToolButton15->text(), QStringLiteral("数据备份恢复"));
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("保存曲线为图片文件"));
-    EXPECT_EQ(w->GroupBox3->title(), QStringLiteral("体温曲线"));
-    EXPECT_EQ(w->CheckBox1->text(), QStringLiteral("演示数据(点击切换)"));
-    EXPECT_FALSE(w->CheckBox1->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(ToolButton1(*w)->text(), QStringLiteral("打印体温曲线"));
+    EXPECT_EQ(ToolButton15(*w)->text(), QStringLiteral("数据备份恢复"));
+    EXPECT_EQ(Button6(*w)->text(), QStringLiteral("保存曲线为图片文件"));
+    EXPECT_EQ(GroupBox3(*w)->title(), QStringLiteral("体温曲线"));
+    EXPECT_EQ(CheckBox1(*w)->text(), QStringLiteral("演示数据(点击切换)"));
+    EXPECT_FALSE(CheckBox1(*w)->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(w->font().pixelSize(), 12);
-    EXPECT_EQ(w->DBGrid1->columnWidth(0), 85);
-    EXPECT_EQ(w->DBGrid2->columnWidth(5), 81);
+    EXPECT_EQ(DBGrid1(*w)->columnWidth(0), 85);
+    EXPECT_EQ(DBGrid2(*w)->columnWidth(5), 81);
 }
 
 TEST(MainWindow, RowsAlternateTheirColoursAndTheCurrentCellIsSkyBlue)
@@ -166,18 +167,18 @@ TEST(MainWindow, RowsAlternateTheirColoursAndTheCurrentCellIsSkyBlue)
         folder.addCycle(QDate(2010, 1 + i, 1), 28, QStringLiteral("c%1").arg(i));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    const QImage image = w->DBGrid1->viewport()->grab().toImage();
+    const QImage image = DBGrid1(*w)->viewport()->grab().toImage();
     const QColor light(227, 227, 227); // the classic 3D light: a faint alternation, not grey bands
     const QColor even(227, 223, 224);
     const QColor sky(166, 202, 240);
     for (int row = 0; row < 5; ++row) {
-        const QRect cell = w->DBGrid1->visualRect(w->DBGrid1->model()->index(row, 2));
+        const QRect cell = DBGrid1(*w)->visualRect(DBGrid1(*w)->model()->index(row, 2));
         // A point of the cell away from its text and grid lines.
         const QColor seen = image.pixelColor(cell.right() - 3, cell.top() + 2);
         EXPECT_TRUE(sameColour(seen, row % 2 == 0 ? light : even))
             << "row " << row + 1 << ": " << seen.name().toStdString();
     }
-    const QRect current = w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 0));
+    const QRect current = DBGrid1(*w)->visualRect(DBGrid1(*w)->model()->index(0, 0));
     EXPECT_TRUE(sameColour(image.pixelColor(current.right() - 3, current.top() + 2), sky));
 }
 
@@ -188,19 +189,19 @@ TEST(MainWindow, DownOnTheLastRowDoesNothing)
     folder.addCycle(QDate(2010, 2, 1), 28, QStringLiteral("b"));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    w->DBGrid1->setFocus();
-    QTest::keyClick(w->DBGrid1, Qt::Key_Down);
-    EXPECT_EQ(w->Q1->recNo(), 2);
-    QTest::keyClick(w->DBGrid1, Qt::Key_Down);
-    EXPECT_EQ(w->Q1->recNo(), 2);
-    EXPECT_EQ(w->Q1->state(), Query::State::Browse);
-    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    DBGrid1(*w)->setFocus();
+    QTest::keyClick(DBGrid1(*w), Qt::Key_Down);
+    EXPECT_EQ(Q1(*w)->recNo(), 2);
+    QTest::keyClick(DBGrid1(*w), Qt::Key_Down);
+    EXPECT_EQ(Q1(*w)->recNo(), 2);
+    EXPECT_EQ(Q1(*w)->state(), Query::State::Browse);
+    EXPECT_EQ(DBGrid1(*w)->model()->rowCount(), 2);
 
-    w->DBGrid2->setFocus();
-    w->Q2->last();
-    QTest::keyClick(w->DBGrid2, Qt::Key_Down);
-    EXPECT_EQ(w->Q2->recNo(), 28);
-    EXPECT_EQ(w->Q2->state(), Query::State::Browse);
+    DBGrid2(*w)->setFocus();
+    Q2(*w)->last();
+    QTest::keyClick(DBGrid2(*w), Qt::Key_Down);
+    EXPECT_EQ(Q2(*w)->recNo(), 28);
+    EXPECT_EQ(Q2(*w)->state(), Query::State::Browse);
 }
 
 TEST(MainWindow, HintMenusSwitchEachGridsHintsAlone)
@@ -208,33 +209,33 @@ TEST(MainWindow, HintMenusSwitchEachGridsHintsAlone)
     ProgramFolder folder;
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    EXPECT_EQ(w->DBGrid1->toolTip(), TFrm_Main::kGrid1Hint);
-    EXPECT_EQ(w->DBGrid1->toolTip().split('\n').size(), 3);
+    EXPECT_EQ(DBGrid1(*w)->toolTip(), TFrm_Main::kGrid1Hint);
+    EXPECT_EQ(DBGrid1(*w)->toolTip().split(QLatin1Char('\n')).size(), 3);
 
-    rightClick(w->DBGrid1->viewport(), QPoint(50, 50));
-    ASSERT_TRUE(w->PopupMenu1->isVisible());
-    EXPECT_TRUE(w->N1->isEnabled());
-    EXPECT_FALSE(w->N2->isEnabled());
-    w->N1->trigger();
-    w->PopupMenu1->close();
-    EXPECT_TRUE(w->DBGrid1->toolTip().isEmpty());
-    EXPECT_EQ(w->DBGrid2->toolTip(), TFrm_Main::kGrid2Hint);
+    rightClick(DBGrid1(*w)->viewport(), QPoint(50, 50));
+    ASSERT_TRUE(PopupMenu1(*w)->isVisible());
+    EXPECT_TRUE(N1(*w)->isEnabled());
+    EXPECT_FALSE(N2(*w)->isEnabled());
+    N1(*w)->trigger();
+    PopupMenu1(*w)->close();
+    EXPECT_TRUE(DBGrid1(*w)->toolTip().isEmpty());
+    EXPECT_EQ(DBGrid2(*w)->toolTip(), TFrm_Main::kGrid2Hint);
 
-    rightClick(w->DBGrid1->viewport(), QPoint(50, 50));
-    EXPECT_FALSE(w->N1->isEnabled());
-    EXPECT_TRUE(w->N2->isEnabled());
-    w->N2->trigger();
-    w->PopupMenu1->close();
-    EXPECT_EQ(w->DBGrid1->toolTip(), TFrm_Main::kGrid1Hint);
+    rightClick(DBGrid1(*w)->viewport(), QPoint(50, 50));
+    EXPECT_FALSE(N1(*w)->isEnabled());
+    EXPECT_TRUE(N2(*w)->isEnabled());
+    N2(*w)->trigger();
+    PopupMenu1(*w)->close();
+    EXPECT_EQ(DBGrid1(*w)->toolTip(), TFrm_Main::kGrid1Hint);
 
-    rightClick(w->DBGrid2->viewport(), QPoint(50, 50));
-    ASSERT_TRUE(w->PopupMenu2->isVisible());
-    EXPECT_TRUE(w->N3->isEnabled());
-    EXPECT_FALSE(w->N4->isEnabled());
-    w->N3->trigger();
-    w->PopupMenu2->close();
-    EXPECT_TRUE(w->DBGrid2->toolTip().isEmpty());
-    EXPECT_EQ(w->DBGrid1->toolTip(), TFrm_Main::kGrid1Hint);
+    rightClick(DBGrid2(*w)->viewport(), QPoint(50, 50));
+    ASSERT_TRUE(PopupMenu2(*w)->isVisible());
+    EXPECT_TRUE(N3(*w)->isEnabled());
+    EXPECT_FALSE(N4(*w)->isEnabled());
+    N3(*w)->trigger();
+    PopupMenu2(*w)->close();
+    EXPECT_TRUE(DBGrid2(*w)->toolTip().isEmpty());
+    EXPECT_EQ(DBGrid1(*w)->toolTip(), TFrm_Main::kGrid1Hint);
 }
 
 TEST(MainWindow, HelpAndGuideOpenThroughTheShellWithoutMessages)
@@ -243,12 +244,12 @@ TEST(MainWindow, HelpAndGuideOpenThroughTheShellWithoutMessages)
     ScriptedDialogs dialogs;
     korimo::testing::RecordingShell shell;
     auto w = startProgram(folder);
-    QTest::mouseClick(w->ToolButton10, Qt::LeftButton);
-    QTest::mouseClick(w->ToolButton6, Qt::LeftButton);
+    QTest::mouseClick(ToolButton10(*w), Qt::LeftButton);
+    QTest::mouseClick(ToolButton6(*w), Qt::LeftButton);
     EXPECT_EQ(shell.opened,
-              (QStringList{folder.path() + "help/help.chm", folder.path() + "help/telvar.htm"}));
+              (QStringList{folder.path() + QStringLiteral("help/help.chm"), folder.path() + QStringLiteral("help/telvar.htm")}));
     EXPECT_TRUE(dialogs.shown().empty());
-    QTest::mouseClick(w->ToolButton13, Qt::LeftButton);
+    QTest::mouseClick(ToolButton13(*w), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -260,24 +261,24 @@ TEST(DemonstrationSwitch, ShowsTheDemoReadOnlyAndReturnsToTheFirstWorkingCycle)
     folder.addCycle(folder.demoFile(), QDate(2011, 1, 1), 30, QStringLiteral("demo"), {{36.6}, {36.7}});
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    clickCell(w->DBGrid1, 1, 0); // select the second working cycle
+    clickCell(DBGrid1(*w), 1, 0); // select the second working cycle
     ASSERT_EQ(cycleNote(*w), QStringLiteral("work 2"));
 
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_TRUE(w->CheckBox1->isChecked());
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_TRUE(CheckBox1(*w)->isChecked());
     EXPECT_EQ(cycleNote(*w), QStringLiteral("demo"));
-    EXPECT_EQ(w->Q2->recordCount(), 30);
-    EXPECT_EQ(w->Series1().count(), 2);
-    EXPECT_TRUE(w->DBGrid1->isReadOnly());
-    EXPECT_TRUE(w->DBGrid2->isReadOnly());
-    EXPECT_TRUE(w->Conn.isReadOnly());
+    EXPECT_EQ(Q2(*w)->recordCount(), 30);
+    EXPECT_EQ(Series1(*w).count(), 2);
+    EXPECT_TRUE(DBGrid1(*w)->isReadOnly());
+    EXPECT_TRUE(DBGrid2(*w)->isReadOnly());
+    EXPECT_TRUE(w->connection().isReadOnly());
 
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_FALSE(w->CheckBox1->isChecked());
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_FALSE(CheckBox1(*w)->isChecked());
     EXPECT_EQ(cycleNote(*w), QStringLiteral("work 1"));
-    EXPECT_EQ(w->Q2->recordCount(), 28);
-    EXPECT_FALSE(w->DBGrid1->isReadOnly());
-    EXPECT_FALSE(w->DBGrid2->isReadOnly());
+    EXPECT_EQ(Q2(*w)->recordCount(), 28);
+    EXPECT_FALSE(DBGrid1(*w)->isReadOnly());
+    EXPECT_FALSE(DBGrid2(*w)->isReadOnly());
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -287,14 +288,14 @@ TEST(DemonstrationSwitch, EmptyFilesLeaveTheGridsEmpty)
     folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("work"), {{36.4, true}});
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    ASSERT_EQ(w->Series1().count(), 1);
+    ASSERT_EQ(Series1(*w).count(), 1);
 
     // An empty demonstration file: both grids empty, the previous curve stays.
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
-    EXPECT_EQ(w->Series1().count(), 1);
-    EXPECT_EQ(w->Series2().count(), 1);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_EQ(DBGrid1(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(DBGrid2(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(Series1(*w).count(), 1);
+    EXPECT_EQ(Series2(*w).count(), 1);
 }
 
 TEST(DemonstrationSwitch, SwitchingOffToAnEmptyWorkingFileEmptiesTheChart)
@@ -303,13 +304,13 @@ TEST(DemonstrationSwitch, SwitchingOffToAnEmptyWorkingFileEmptiesTheChart)
     folder.addCycle(folder.demoFile(), QDate(2011, 1, 1), 30, QStringLiteral("demo"), {{36.6, true}});
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    ASSERT_EQ(w->Series1().count(), 1);
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
-    EXPECT_EQ(w->Series1().count(), 0);
-    EXPECT_EQ(w->Series2().count(), 0);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    ASSERT_EQ(Series1(*w).count(), 1);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_EQ(DBGrid1(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(DBGrid2(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(Series1(*w).count(), 0);
+    EXPECT_EQ(Series2(*w).count(), 0);
 }
 
 TEST(DemonstrationSwitch, AFileThatCannotBeOpenedIsReportedAndCanBeSwitchedBack)
@@ -319,15 +320,15 @@ TEST(DemonstrationSwitch, AFileThatCannotBeOpenedIsReportedAndCanBeSwitchedBack)
     QFile::remove(folder.demoFile());
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(Kind::Error),
               QStringList{QStringLiteral("Could not find file '%1'.").arg(folder.demoFile())});
-    EXPECT_TRUE(w->CheckBox1->isChecked());
-    EXPECT_FALSE(w->Conn.isConnected());
-    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
-    EXPECT_FALSE(w->DBGrid1->isReadOnly()) << "keeps its earlier setting";
+    EXPECT_TRUE(CheckBox1(*w)->isChecked());
+    EXPECT_FALSE(w->connection().isConnected());
+    EXPECT_EQ(DBGrid1(*w)->model()->rowCount(), 0);
+    EXPECT_EQ(DBGrid2(*w)->model()->rowCount(), 0);
+    EXPECT_FALSE(DBGrid1(*w)->isReadOnly()) << "keeps its earlier setting";
 
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
     EXPECT_EQ(cycleNote(*w), QStringLiteral("work"));
 }

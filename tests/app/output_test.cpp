@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace korimo;
+using namespace korimo::testing;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::TestDay;
@@ -27,12 +28,12 @@ TEST(ChartOutputFromTheMainWindow, SavesExactlyWhatTheScreenShows)
     auto w = startProgram(folder);
     QTemporaryDir dir;
     dialogs.choose(dir.filePath(QStringLiteral("curve")));
-    QTest::mouseClick(w->Button6, Qt::LeftButton);
+    QTest::mouseClick(Button6(*w), Qt::LeftButton);
     ASSERT_EQ(dialogs.texts(Kind::Message), QStringList{QStringLiteral("曲线保存为图片文件成功！")});
     ASSERT_EQ(dialogs.shown().front().fileName, QStringLiteral("一月"));
     const QImage saved(dir.filePath(QStringLiteral("curve.jpg")), "BMP");
     ASSERT_EQ(saved.size(), QSize(814, 376));
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), w->DBChart1->renderImage());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), DBChart1(*w)->renderImage());
 }
 
 TEST(ChartOutputFromTheMainWindow, PrintsTheChartOrSaysThereIsNoPrinter)
@@ -42,15 +43,15 @@ TEST(ChartOutputFromTheMainWindow, PrintsTheChartOrSaysThereIsNoPrinter)
     ScriptedDialogs dialogs;
     korimo::testing::RecordingPrinter printer;
     auto w = startProgram(folder);
-    QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(ToolButton1(*w), Qt::LeftButton);
     EXPECT_TRUE(printer.calls.contains(QStringLiteral("beginJob DBChart1")));
     EXPECT_EQ(printer.calls.constLast(), QStringLiteral("endJob"));
     EXPECT_TRUE(dialogs.shown().empty());
 
     printer.present = false;
     printer.calls.clear();
-    QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(ToolButton1(*w), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(Kind::Error),
               QStringList{QStringLiteral("There is no default printer currently selected.")});
-    EXPECT_FALSE(printer.calls.join(' ').contains(QStringLiteral("beginJob")));
+    EXPECT_FALSE(printer.calls.join(QLatin1Char(' ')).contains(QStringLiteral("beginJob")));
 }

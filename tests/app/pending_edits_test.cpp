@@ -20,6 +20,7 @@
 #include <functional>
 
 using namespace korimo;
+using namespace korimo::testing;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::Stored;
@@ -55,7 +56,7 @@ struct Ending {
 };
 const Ending kEndings[] = {
     {"close box", [](TFrm_Main& w) { w.close(); }},
-    {"退出程序", [](TFrm_Main& w) { QTest::mouseClick(w.ToolButton13, Qt::LeftButton); }},
+    {"退出程序", [](TFrm_Main& w) { QTest::mouseClick(ToolButton13(w), Qt::LeftButton); }},
 };
 
 } // namespace
@@ -71,7 +72,7 @@ TEST(PendingEdits, EndingTheProgramStoresATypedTemperature)
             const qint64 id = folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
             ScriptedDialogs dialogs;
             auto w = startProgram(folder);
-            typeInto(w->DBGrid2, 1, kTemperature, QStringLiteral("36.7"), enter);
+            typeInto(DBGrid2(*w), 1, kTemperature, QStringLiteral("36.7"), enter);
             ending.end(*w);
             EXPECT_FALSE(w->isVisible());
             EXPECT_TRUE(dialogs.shown().empty());
@@ -90,10 +91,10 @@ TEST(PendingEdits, EndingTheProgramStoresACycleNotYetStored)
             folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
             ScriptedDialogs dialogs;
             auto w = startProgram(folder);
-            press(w->Button1);
-            typeInto(w->DBGrid1, 1, kStart, QStringLiteral("2010-02-01"), true);
-            typeInto(w->DBGrid1, 1, kDays, QStringLiteral("28"), true);
-            typeInto(w->DBGrid1, 1, kNote, QStringLiteral("new"), enter);
+            press(Button1(*w));
+            typeInto(DBGrid1(*w), 1, kStart, QStringLiteral("2010-02-01"), true);
+            typeInto(DBGrid1(*w), 1, kDays, QStringLiteral("28"), true);
+            typeInto(DBGrid1(*w), 1, kNote, QStringLiteral("new"), enter);
             ending.end(*w);
             EXPECT_FALSE(w->isVisible());
             Stored stored(folder);
@@ -113,7 +114,7 @@ TEST(PendingEdits, AnEndRequestFromOutsideStoresATypedTemperature)
         ScriptedDialogs dialogs;
         auto w = startProgram(folder);
         platform::onEndRequest(w.get(), [&w] { w->close(); });
-        typeInto(w->DBGrid2, 1, kTemperature, QStringLiteral("36.7"), false);
+        typeInto(DBGrid2(*w), 1, kTemperature, QStringLiteral("36.7"), false);
         ::raise(signal);
         for (int i = 0; i < 200 && w->isVisible(); ++i)
             QTest::qWait(10);
@@ -131,15 +132,15 @@ TEST(PendingEdits, ARefusedTextKeepsTheWindowOpenWithTheText)
     folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    typeInto(w->DBGrid1, 0, kStart, kBadDate, false);
-    QTest::mouseClick(w->ToolButton13, Qt::LeftButton);
+    typeInto(DBGrid1(*w), 0, kStart, kBadDate, false);
+    QTest::mouseClick(ToolButton13(*w), Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(dialogs.texts(Kind::Message), QStringList(kBadDateMessage));
-    ASSERT_TRUE(w->DBGrid1->isEditing());
-    EXPECT_EQ(w->DBGrid1->editor()->text(), kBadDate);
+    ASSERT_TRUE(DBGrid1(*w)->isEditing());
+    EXPECT_EQ(DBGrid1(*w)->editor()->text(), kBadDate);
 
     // Esc gives up the text; then the window closes and the cycle is as it was.
-    QTest::keyClick(w->DBGrid1->editor(), Qt::Key_Escape);
+    QTest::keyClick(DBGrid1(*w)->editor(), Qt::Key_Escape);
     w->close();
     EXPECT_FALSE(w->isVisible());
     Stored stored(folder);
@@ -152,7 +153,7 @@ TEST(PendingEdits, AnEngineErrorKeepsTheWindowOpenAndTheRowAsTyped)
     const qint64 id = folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    typeInto(w->DBGrid2, 0, kTemperature, QStringLiteral("36.4"), false);
+    typeInto(DBGrid2(*w), 0, kTemperature, QStringLiteral("36.4"), false);
     {
         // Another copy of the program deletes the cycle's days meanwhile.
         Stored other(folder);
@@ -163,8 +164,8 @@ TEST(PendingEdits, AnEngineErrorKeepsTheWindowOpenAndTheRowAsTyped)
     EXPECT_EQ(dialogs.texts(Kind::Error),
               QStringList(QStringLiteral("Row cannot be located for updating. Some values may have "
                                          "been changed since it was last read.")));
-    EXPECT_EQ(w->Q2->state(), Query::State::Edit);
-    EXPECT_DOUBLE_EQ(w->Q2->fieldByName(QStringLiteral("体温")).asFloat(), 36.4);
+    EXPECT_EQ(Q2(*w)->state(), Query::State::Edit);
+    EXPECT_DOUBLE_EQ(Q2(*w)->fieldByName(QStringLiteral("体温")).asFloat(), 36.4);
 }
 
 TEST(PendingEdits, TheDemonstrationSwitchStoresATypedNoteFirst)
@@ -174,16 +175,16 @@ TEST(PendingEdits, TheDemonstrationSwitchStoresATypedNoteFirst)
     folder.addCycle(folder.demoFile(), QDate(2011, 1, 1), 3, QStringLiteral("demo"));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    typeInto(w->DBGrid1, 0, kNote, QStringLiteral("typed"), false);
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_TRUE(w->CheckBox1->isChecked());
-    EXPECT_EQ(w->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("demo"));
+    typeInto(DBGrid1(*w), 0, kNote, QStringLiteral("typed"), false);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_TRUE(CheckBox1(*w)->isChecked());
+    EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("demo"));
     Stored stored(folder);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Comment where 说明='typed'")), 1);
 
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_FALSE(w->CheckBox1->isChecked());
-    EXPECT_EQ(w->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("typed"));
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_FALSE(CheckBox1(*w)->isChecked());
+    EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("typed"));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -193,14 +194,14 @@ TEST(PendingEdits, ARefusedTextKeepsTheWorkingDataOn)
     folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    typeInto(w->DBGrid1, 0, kStart, kBadDate, false);
-    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-    EXPECT_FALSE(w->CheckBox1->isChecked());
-    EXPECT_FALSE(w->Conn.isReadOnly());
+    typeInto(DBGrid1(*w), 0, kStart, kBadDate, false);
+    QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
+    EXPECT_FALSE(CheckBox1(*w)->isChecked());
+    EXPECT_FALSE(w->connection().isReadOnly());
     EXPECT_TRUE(dialogs.texts(Kind::Message).contains(kBadDateMessage));
-    ASSERT_TRUE(w->DBGrid1->isEditing());
-    EXPECT_EQ(w->DBGrid1->editor()->text(), kBadDate);
-    EXPECT_EQ(w->Q1->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("a"));
+    ASSERT_TRUE(DBGrid1(*w)->isEditing());
+    EXPECT_EQ(DBGrid1(*w)->editor()->text(), kBadDate);
+    EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("a"));
 }
 
 // A backup copies what is stored; a restore and an update end the program. Both windows are
@@ -215,14 +216,16 @@ TEST(PendingEdits, BackupAndUpdateStoreWhatIsTypedBeforeTheirWindowsOpen)
         const qint64 id = folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
         ScriptedDialogs dialogs;
         auto w = startProgram(folder);
-        typeInto(w->DBGrid2, 2, kTemperature, QStringLiteral("36.9"), false);
-        QToolButton* button = update ? w->ToolButton8 : w->ToolButton15;
-        if (!update) {
-            QTimer::singleShot(0, [] {
-                if (QWidget* window = QApplication::activeModalWidget())
-                    window->close();
-            });
-        }
+        typeInto(DBGrid2(*w), 2, kTemperature, QStringLiteral("36.9"), false);
+        QToolButton* button = update ? ToolButton8(*w) : ToolButton15(*w);
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* window = QApplication::activeModalWidget())
+                window->close();
+        });
+        if (!update)
+            closer.start(0);
         QTest::mouseClick(button, Qt::LeftButton);
         Stored stored(folder);
         EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=3 and 体温=36.9").arg(id)), 1);
@@ -237,19 +240,23 @@ TEST(PendingEdits, ARefusedTextOpensNeitherTheBackupNorTheUpdateWindow)
         folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
         ScriptedDialogs dialogs;
         auto w = startProgram(folder);
-        typeInto(w->DBGrid1, 0, kStart, kBadDate, false);
-        // Neither window may open; one that did is closed from inside its modal loop.
+        typeInto(DBGrid1(*w), 0, kStart, kBadDate, false);
+        // Neither window may open; one that did is closed from inside its modal loop. The timer
+        // belongs to this turn: when no loop ran, it must not fire into the next test.
         bool opened = false;
-        QTimer::singleShot(0, [&] {
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* window = QApplication::activeModalWidget()) {
                 opened = true;
                 window->close();
             }
         });
-        QTest::mouseClick(update ? w->ToolButton8 : w->ToolButton15, Qt::LeftButton);
+        closer.start(0);
+        QTest::mouseClick(update ? ToolButton8(*w) : ToolButton15(*w), Qt::LeftButton);
         EXPECT_FALSE(opened);
         EXPECT_EQ(dialogs.texts(), QStringList(kBadDateMessage));
-        ASSERT_TRUE(w->DBGrid1->isEditing());
-        EXPECT_EQ(w->DBGrid1->editor()->text(), kBadDate);
+        ASSERT_TRUE(DBGrid1(*w)->isEditing());
+        EXPECT_EQ(DBGrid1(*w)->editor()->text(), kBadDate);
     }
 }

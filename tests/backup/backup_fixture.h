@@ -2,7 +2,7 @@
 
 #include "backup/working_database.h"
 #include "data/connection.h"
-#include "platform/file_copy.h"
+#include "failing_writer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -67,20 +67,6 @@ public:
 private:
     unsigned long long previous_soft_ = 0;
     void (*previous_handler_)(int) = nullptr;
-};
-
-// Writes the first `limit` bytes of all copies, then fails as a full disk would.
-class FailingWriter final : public platform::CopyWriter {
-public:
-    explicit FailingWriter(std::size_t limit);
-    ~FailingWriter() override;
-    bool write(int fd, const char* data, std::size_t size) override;
-
-    std::size_t written = 0;
-    bool failed = false;
-
-private:
-    std::size_t limit_;
 };
 
 } // namespace korimo::testing

@@ -1,6 +1,7 @@
 #include "backup/backup_restore.h"
 #include "backup/sys_data_bak.h"
 #include "backup_fixture.h"
+#include "controls.h"
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
@@ -109,23 +110,23 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
         QRect geometry;
         QString text;
     } controls[] = {
-        {window->GroupBox1, "GroupBox1", window.get(), {10, 8, 441, 185}, QStringLiteral("数据备份")},
-        {window->Panel1, "Panel1", window->GroupBox1, {5, 17, 426, 161}, {}},
-        {window->Edit1, "Edit1", window->Panel1, {16, 40, 375, 18}, {}},
-        {window->Button1, "Button1", window->Panel1, {391, 39, 27, 21}, QStringLiteral("浏览")},
-        {window->Label2, "Label2", window->Panel1, {16, 71, 396, window->Label2->height()}, {}},
-        {window->Button2, "Button2", window->Panel1, {56, 120, 75, 25}, QStringLiteral("确定")},
-        {window->Button3, "Button3", window->Panel1, {304, 120, 75, 25}, QStringLiteral("退出")},
-        {window->GroupBox2, "GroupBox2", window.get(), {10, 200, 441, 185}, QStringLiteral("数据恢复")},
-        {window->Panel2, "Panel2", window->GroupBox2, {11, 18, 420, 159}, {}},
-        {window->Edit2, "Edit2", window->Panel2, {16, 40, 370, 18}, {}},
-        {window->Button4, "Button4", window->Panel2, {386, 38, 27, 21}, QStringLiteral("浏览")},
-        {window->Label4, "Label4", window->Panel2, {16, 69, 396, window->Label4->height()}, {}},
-        {window->Button5, "Button5", window->Panel2, {48, 120, 75, 25}, QStringLiteral("确定")},
-        {window->Button6, "Button6", window->Panel2, {296, 120, 75, 25}, QStringLiteral("退出")},
+        {control<QGroupBox>(*window, "GroupBox1"), "GroupBox1", window.get(), {10, 8, 441, 185}, QStringLiteral("数据备份")},
+        {control<QFrame>(*window, "Panel1"), "Panel1", control<QGroupBox>(*window, "GroupBox1"), {5, 17, 426, 161}, {}},
+        {control<QLineEdit>(*window, "Edit1"), "Edit1", control<QFrame>(*window, "Panel1"), {16, 40, 375, 18}, {}},
+        {control<QPushButton>(*window, "Button1"), "Button1", control<QFrame>(*window, "Panel1"), {391, 39, 27, 21}, QStringLiteral("浏览")},
+        {control<QLabel>(*window, "Label2"), "Label2", control<QFrame>(*window, "Panel1"), {16, 71, 396, control<QLabel>(*window, "Label2")->height()}, {}},
+        {control<QPushButton>(*window, "Button2"), "Button2", control<QFrame>(*window, "Panel1"), {56, 120, 75, 25}, QStringLiteral("确定")},
+        {control<QPushButton>(*window, "Button3"), "Button3", control<QFrame>(*window, "Panel1"), {304, 120, 75, 25}, QStringLiteral("退出")},
+        {control<QGroupBox>(*window, "GroupBox2"), "GroupBox2", window.get(), {10, 200, 441, 185}, QStringLiteral("数据恢复")},
+        {control<QFrame>(*window, "Panel2"), "Panel2", control<QGroupBox>(*window, "GroupBox2"), {11, 18, 420, 159}, {}},
+        {control<QLineEdit>(*window, "Edit2"), "Edit2", control<QFrame>(*window, "Panel2"), {16, 40, 370, 18}, {}},
+        {control<QPushButton>(*window, "Button4"), "Button4", control<QFrame>(*window, "Panel2"), {386, 38, 27, 21}, QStringLiteral("浏览")},
+        {control<QLabel>(*window, "Label4"), "Label4", control<QFrame>(*window, "Panel2"), {16, 69, 396, control<QLabel>(*window, "Label4")->height()}, {}},
+        {control<QPushButton>(*window, "Button5"), "Button5", control<QFrame>(*window, "Panel2"), {48, 120, 75, 25}, QStringLiteral("确定")},
+        {control<QPushButton>(*window, "Button6"), "Button6", control<QFrame>(*window, "Panel2"), {296, 120, 75, 25}, QStringLiteral("退出")},
     };
     // The two notes show all of their text and stay clear of the buttons below them.
-    for (auto [note, button] : {std::pair{window->Label2, window->Button2}, std::pair{window->Label4, window->Button5}}) {
+    for (auto [note, button] : {std::pair{control<QLabel>(*window, "Label2"), control<QPushButton>(*window, "Button2")}, std::pair{control<QLabel>(*window, "Label4"), control<QPushButton>(*window, "Button5")}}) {
         EXPECT_GE(note->height(), 39);
         EXPECT_GE(note->height(), note->heightForWidth(396)) << note->objectName().toStdString();
         EXPECT_LE(note->geometry().bottom(), button->geometry().top()) << note->objectName().toStdString();
@@ -141,23 +142,23 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
             EXPECT_EQ(box->title(), c.text) << c.name;
         }
     }
-    EXPECT_EQ(window->Label1->pos(), QPoint(16, 16));
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("选择数据备份路径"));
-    EXPECT_EQ(window->Label3->pos(), QPoint(16, 16));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("选择备份的数据"));
-    EXPECT_TRUE(window->Label2->text().startsWith(QStringLiteral("数据备份是指为保护本系统数据的安全性")));
-    EXPECT_TRUE(window->Label2->text().endsWith(QStringLiteral("数据备份应由系统管理员定期进行。")));
-    EXPECT_TRUE(window->Label4->text().startsWith(QStringLiteral("数据恢复是指本系统的数据在遭到破坏时")));
-    EXPECT_TRUE(window->Label4->text().endsWith(QStringLiteral("所以一定在不得已时才执行本操作。")));
-    EXPECT_TRUE(window->Label2->wordWrap());
-    EXPECT_TRUE(window->Label4->wordWrap());
+    EXPECT_EQ(control<QLabel>(*window, "Label1")->pos(), QPoint(16, 16));
+    EXPECT_EQ(control<QLabel>(*window, "Label1")->text(), QStringLiteral("选择数据备份路径"));
+    EXPECT_EQ(control<QLabel>(*window, "Label3")->pos(), QPoint(16, 16));
+    EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), QStringLiteral("选择备份的数据"));
+    EXPECT_TRUE(control<QLabel>(*window, "Label2")->text().startsWith(QStringLiteral("数据备份是指为保护本系统数据的安全性")));
+    EXPECT_TRUE(control<QLabel>(*window, "Label2")->text().endsWith(QStringLiteral("数据备份应由系统管理员定期进行。")));
+    EXPECT_TRUE(control<QLabel>(*window, "Label4")->text().startsWith(QStringLiteral("数据恢复是指本系统的数据在遭到破坏时")));
+    EXPECT_TRUE(control<QLabel>(*window, "Label4")->text().endsWith(QStringLiteral("所以一定在不得已时才执行本操作。")));
+    EXPECT_TRUE(control<QLabel>(*window, "Label2")->wordWrap());
+    EXPECT_TRUE(control<QLabel>(*window, "Label4")->wordWrap());
 
-    for (QWidget* w : {static_cast<QWidget*>(window->Label1), static_cast<QWidget*>(window->Label4),
-                       static_cast<QWidget*>(window->Button2), static_cast<QWidget*>(window->Button6)}) {
+    for (QWidget* w : {static_cast<QWidget*>(control<QLabel>(*window, "Label1")), static_cast<QWidget*>(control<QLabel>(*window, "Label4")),
+                       static_cast<QWidget*>(control<QPushButton>(*window, "Button2")), static_cast<QWidget*>(control<QPushButton>(*window, "Button6"))}) {
         EXPECT_EQ(w->font().family(), QStringLiteral("Roman"));
         EXPECT_EQ(w->font().pixelSize(), 11);
     }
-    for (QLineEdit* edit : {window->Edit1, window->Edit2}) {
+    for (QLineEdit* edit : {control<QLineEdit>(*window, "Edit1"), control<QLineEdit>(*window, "Edit2")}) {
         EXPECT_FALSE(edit->hasFrame());
         EXPECT_FALSE(edit->isReadOnly());
         EXPECT_TRUE(edit->text().isEmpty());
@@ -170,12 +171,12 @@ TEST_F(WindowTest, PanelsAreLightBlueAndTheRestoreNoteIsRed)
     const QString skin = qApp->styleSheet();
     qApp->setStyleSheet(QStringLiteral("QFrame#Panel1 { background-color: #eef3f8; }"));
     const QColor blue(185, 209, 234);
-    for (QWidget* panel : {static_cast<QWidget*>(window->Panel1), static_cast<QWidget*>(window->Panel2)}) {
+    for (QWidget* panel : {static_cast<QWidget*>(control<QFrame>(*window, "Panel1")), static_cast<QWidget*>(control<QFrame>(*window, "Panel2"))}) {
         const QImage image = panel->grab().toImage();
         // Below the buttons: nothing but the panel's own background.
         EXPECT_EQ(QColor(image.pixel(200, 152)), blue) << panel->objectName().toStdString();
     }
-    const QImage note = window->Label4->grab().toImage();
+    const QImage note = control<QLabel>(*window, "Label4")->grab().toImage();
     bool red = false;
     for (int y = 0; y < note.height() && !red; ++y)
         for (int x = 0; x < note.width() && !red; ++x) {
@@ -198,11 +199,11 @@ TEST_F(WindowTest, FolderChooserTakesTheNameUpToTheMarker)
         {QString(), QStringLiteral("unchanged")},
     };
     for (const auto& c : cases) {
-        window->Edit1->setText(QStringLiteral("unchanged"));
+        control<QLineEdit>(*window, "Edit1")->setText(QStringLiteral("unchanged"));
         dialogs.clear();
         dialogs.choose(c.chosen);
-        click(window->Button1);
-        EXPECT_EQ(window->Edit1->text(), c.edit1) << c.chosen.value_or(QStringLiteral("<cancel>")).toStdString();
+        click(control<QPushButton>(*window, "Button1"));
+        EXPECT_EQ(control<QLineEdit>(*window, "Edit1")->text(), c.edit1) << c.chosen.value_or(QStringLiteral("<cancel>")).toStdString();
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].kind, Kind::Open);
         EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("路径|ljf.ljf"));
@@ -214,7 +215,7 @@ TEST_F(WindowTest, FolderChooserTakesTheNameUpToTheMarker)
 // full stop after a message that ends in a letter) and the window stays open.
 TEST_F(WindowTest, AnEscapingErrorIsShownInTheErrorBox)
 {
-    for (QPushButton* browse : {window->Button1, window->Button4}) {
+    for (QPushButton* browse : {control<QPushButton>(*window, "Button1"), control<QPushButton>(*window, "Button4")}) {
         dialogs.clear();
         dialogs.failNextFileDialog(QStringLiteral("The file dialog could not be shown"));
         click(browse);
@@ -228,8 +229,8 @@ TEST_F(WindowTest, AnEscapingErrorIsShownInTheErrorBox)
 TEST_F(WindowTest, AnotherNameInTheFolderChooserLeadsToTheFolderQuestion)
 {
     dialogs.choose(folder.path(QStringLiteral("elsewhere.txt")));
-    click(window->Button1);
-    click(window->Button2);
+    click(control<QPushButton>(*window, "Button1"));
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(messages(), QStringList(kNoBackupFolder));
     EXPECT_EQ(namesIn(folder.path(QString())), QStringList({QStringLiteral("Data")}));
 }
@@ -237,22 +238,22 @@ TEST_F(WindowTest, AnotherNameInTheFolderChooserLeadsToTheFolderQuestion)
 TEST_F(WindowTest, BackupFileChooser)
 {
     dialogs.choose(QStringLiteral("/mnt/usb/Data.mdb"));
-    click(window->Button4);
-    EXPECT_EQ(window->Edit2->text(), QStringLiteral("/mnt/usb/Data.mdb"));
+    click(control<QPushButton>(*window, "Button4"));
+    EXPECT_EQ(control<QLineEdit>(*window, "Edit2")->text(), QStringLiteral("/mnt/usb/Data.mdb"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].kind, Kind::Open);
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("数据库文件|*.mdb"));
 
     dialogs.choose(std::nullopt);
-    click(window->Button4);
+    click(control<QPushButton>(*window, "Button4"));
     dialogs.choose(QString());
-    click(window->Button4);
-    EXPECT_EQ(window->Edit2->text(), QStringLiteral("/mnt/usb/Data.mdb"));
+    click(control<QPushButton>(*window, "Button4"));
+    EXPECT_EQ(control<QLineEdit>(*window, "Edit2")->text(), QStringLiteral("/mnt/usb/Data.mdb"));
 }
 
 TEST_F(WindowTest, BackupWithoutFolderAsksForOne)
 {
-    click(window->Button2);
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(dialogs.texts(), QStringList(kNoBackupFolder));
     EXPECT_TRUE(window->isVisible());
 }
@@ -260,10 +261,10 @@ TEST_F(WindowTest, BackupWithoutFolderAsksForOne)
 TEST_F(WindowTest, BackupWithoutWorkingFileDoesNothing)
 {
     const QString folderText = bakFolder();
-    window->Edit1->setText(folderText);
+    control<QLineEdit>(*window, "Edit1")->setText(folderText);
     folder.close();
     QFile::remove(folder.dataFile());
-    click(window->Button2);
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_FALSE(QFile::exists(folderText + QStringLiteral("Data.mdb")));
 }
@@ -271,8 +272,8 @@ TEST_F(WindowTest, BackupWithoutWorkingFileDoesNothing)
 TEST_F(WindowTest, BackupCopiesTheWorkingDatabase)
 {
     const QString folderText = bakFolder();
-    typeInto(window->Edit1, folderText);
-    click(window->Button2);
+    typeInto(control<QLineEdit>(*window, "Edit1"), folderText);
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(dialogs.texts(), QStringList(kBackupDone));
     EXPECT_EQ(notesIn(folderText + QStringLiteral("Data.mdb")), kOldNotes);
     EXPECT_EQ(namesIn(folderText), QStringList(QStringLiteral("Data.mdb")));
@@ -282,12 +283,12 @@ TEST_F(WindowTest, BackupCopiesTheWorkingDatabase)
 TEST_F(WindowTest, SecondBackupIntoTheSameFolderFailsAndKeepsTheFirst)
 {
     const QString folderText = bakFolder();
-    window->Edit1->setText(folderText);
-    click(window->Button2);
+    control<QLineEdit>(*window, "Edit1")->setText(folderText);
+    click(control<QPushButton>(*window, "Button2"));
     const QByteArray first = readAll(folderText + QStringLiteral("Data.mdb"));
     folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('later')"));
 
-    click(window->Button2);
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(dialogs.texts(), QStringList({kBackupDone, kBackupFailed}));
     EXPECT_EQ(readAll(folderText + QStringLiteral("Data.mdb")), first);
     EXPECT_EQ(namesIn(folderText), QStringList(QStringLiteral("Data.mdb")));
@@ -296,16 +297,16 @@ TEST_F(WindowTest, SecondBackupIntoTheSameFolderFailsAndKeepsTheFirst)
 TEST_F(WindowTest, FolderWithoutFinalSeparatorGetsTheNameAppended)
 {
     const QString folderText = folder.path(QStringLiteral("bak"));
-    typeInto(window->Edit1, folderText);
-    click(window->Button2);
+    typeInto(control<QLineEdit>(*window, "Edit1"), folderText);
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(dialogs.texts(), QStringList(kBackupDone));
     EXPECT_EQ(notesIn(folder.path(QStringLiteral("bakData.mdb"))), kOldNotes);
 }
 
 TEST_F(WindowTest, BackupIntoAMissingFolderFails)
 {
-    window->Edit1->setText(folder.path(QStringLiteral("no/such/")));
-    click(window->Button2);
+    control<QLineEdit>(*window, "Edit1")->setText(folder.path(QStringLiteral("no/such/")));
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(dialogs.texts(), QStringList(kBackupFailed));
 }
 
@@ -328,8 +329,8 @@ TEST_F(WindowTest, BackupWhileARecordIsBeingEditedHoldsEveryStoredRow)
     ASSERT_EQ(q.state(), Query::State::Edit);
 
     const QString folderText = bakFolder();
-    window->Edit1->setText(folderText);
-    click(window->Button2);
+    control<QLineEdit>(*window, "Edit1")->setText(folderText);
+    click(control<QPushButton>(*window, "Button2"));
     EXPECT_EQ(dialogs.texts(), QStringList(kBackupDone));
     EXPECT_EQ(q.state(), Query::State::Edit);
     EXPECT_EQ(notesIn(folderText + QStringLiteral("Data.mdb")),
@@ -341,25 +342,25 @@ TEST_F(WindowTest, BackupWhileARecordIsBeingEditedHoldsEveryStoredRow)
 
 TEST_F(WindowTest, RestoreWithoutFileAsksForOne)
 {
-    click(window->Button5);
+    click(control<QPushButton>(*window, "Button5"));
     EXPECT_EQ(dialogs.texts(), QStringList(kNoRestoreFile));
     EXPECT_EQ(folder.closes, 0);
 }
 
 TEST_F(WindowTest, RestoreWithoutWorkingFileDoesNothing)
 {
-    window->Edit2->setText(restoreSource({QStringLiteral("x")}));
+    control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("x")}));
     folder.close();
     QFile::remove(folder.dataFile());
-    click(window->Button5);
+    click(control<QPushButton>(*window, "Button5"));
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_FALSE(QFile::exists(folder.dataFile()));
 }
 
 TEST_F(WindowTest, RestoreOfAMissingFileAsksAgain)
 {
-    typeInto(window->Edit2, folder.path(QStringLiteral("gone.mdb")));
-    click(window->Button5);
+    typeInto(control<QLineEdit>(*window, "Edit2"), folder.path(QStringLiteral("gone.mdb")));
+    click(control<QPushButton>(*window, "Button5"));
     EXPECT_EQ(dialogs.texts(), QStringList(kRestoreFileMissing));
     EXPECT_EQ(folder.closes, 0);
 }
@@ -367,9 +368,9 @@ TEST_F(WindowTest, RestoreOfAMissingFileAsksAgain)
 TEST_F(WindowTest, RestoreAnsweredNoChangesNothing)
 {
     const QByteArray before = readAll(folder.dataFile());
-    window->Edit2->setText(restoreSource({QStringLiteral("x")}));
+    control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("x")}));
     dialogs.answer(false);
-    click(window->Button5);
+    click(control<QPushButton>(*window, "Button5"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].kind, Kind::Warning);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Warning"));
@@ -402,9 +403,9 @@ TEST_F(WindowTest, RestoreOfSomethingElseFailsAndKeepsTheWorkingFile)
         QFile::remove(source);
         c.make(source);
         dialogs.clear();
-        window->Edit2->setText(source);
+        control<QLineEdit>(*window, "Edit2")->setText(source);
         dialogs.answer(true);
-        click(window->Button5);
+        click(control<QPushButton>(*window, "Button5"));
         EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
         expectWorkingFileKept();
     }
@@ -412,10 +413,10 @@ TEST_F(WindowTest, RestoreOfSomethingElseFailsAndKeepsTheWorkingFile)
 
 TEST_F(WindowTest, RestoreWhoseCopyFailsPartWayKeepsTheWorkingFile)
 {
-    window->Edit2->setText(restoreSource({QStringLiteral("x")}));
+    control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("x")}));
     FailingWriter writer(2048);
     dialogs.answer(true);
-    click(window->Button5);
+    click(control<QPushButton>(*window, "Button5"));
     EXPECT_TRUE(writer.failed);
     EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
     expectWorkingFileKept();
@@ -425,9 +426,9 @@ TEST_F(WindowTest, RestoreWhileAnotherCopyOfTheProgramRunsIsRefused)
 {
     PeerProcess other;
     ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
-    window->Edit2->setText(restoreSource({QStringLiteral("x")}));
+    control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("x")}));
     dialogs.answer(true);
-    click(window->Button5);
+    click(control<QPushButton>(*window, "Button5"));
     EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
     expectWorkingFileKept();
     EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 2);
@@ -435,10 +436,10 @@ TEST_F(WindowTest, RestoreWhileAnotherCopyOfTheProgramRunsIsRefused)
 
 TEST_F(WindowTest, SuccessfulRestoreEndsTheProgram)
 {
-    window->Edit2->setText(restoreSource({QStringLiteral("restored 1"), QStringLiteral("restored 2"),
+    control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("restored 1"), QStringLiteral("restored 2"),
                                           QStringLiteral("restored 3")}));
     dialogs.answer(true);
-    click(window->Button5);
+    click(control<QPushButton>(*window, "Button5"));
     EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreDone}));
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(window->isVisible());
@@ -462,7 +463,7 @@ TEST_F(WindowTest, SuccessfulRestoreEndsTheProgram)
 
 TEST_F(WindowTest, BothExitButtonsCloseTheWindow)
 {
-    for (QPushButton* exit : {window->Button3, window->Button6}) {
+    for (QPushButton* exit : {control<QPushButton>(*window, "Button3"), control<QPushButton>(*window, "Button6")}) {
         window->show();
         ASSERT_TRUE(window->isVisible());
         click(exit);
@@ -481,10 +482,10 @@ TEST(ToolButton15Command, ShowsAFreshModalWindowEachTime)
         QTimer::singleShot(0, [&] {
             auto* window = qobject_cast<TFrmSysDataBak*>(QApplication::activeModalWidget());
             ASSERT_NE(window, nullptr);
-            seen << window->Edit1->text() + QLatin1Char('|') + window->Edit2->text();
-            window->Edit1->setText(QStringLiteral("left behind"));
-            window->Edit2->setText(QStringLiteral("left behind"));
-            QTest::mouseClick(window->Button3, Qt::LeftButton);
+            seen << control<QLineEdit>(*window, "Edit1")->text() + QLatin1Char('|') + control<QLineEdit>(*window, "Edit2")->text();
+            control<QLineEdit>(*window, "Edit1")->setText(QStringLiteral("left behind"));
+            control<QLineEdit>(*window, "Edit2")->setText(QStringLiteral("left behind"));
+            QTest::mouseClick(control<QPushButton>(*window, "Button3"), Qt::LeftButton);
         });
         ToolButton15Command(nullptr, folder, [] {});
     }

@@ -118,7 +118,7 @@ TEST(LabelValues, ListsEveryMultipleOfTheStepInTheRange)
     QStringList texts;
     for (double v : degrees)
         texts << formatNumber(v);
-    EXPECT_EQ(texts.join(' '), QStringLiteral("36.2 36.3 36.4 36.5 36.6 36.7 36.8 36.9 37 37.1 37.2 37.3 37.4 37.5"));
+    EXPECT_EQ(texts.join(QLatin1Char(' ')), QStringLiteral("36.2 36.3 36.4 36.5 36.6 36.7 36.8 36.9 37 37.1 37.2 37.3 37.4 37.5"));
     EXPECT_EQ(degrees.front(), 36.2);
     EXPECT_EQ(degrees.back(), 37.5);
 

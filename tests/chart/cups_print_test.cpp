@@ -183,7 +183,7 @@ TEST(SystemPrinter, PrintsTheChartOnACupsPdfQueue)
             break;
         QThread::msleep(200);
     }
-    ASSERT_FALSE(printed.isEmpty()) << "no PDF appeared in " << outputFolders().join(", ").toStdString()
+    ASSERT_FALSE(printed.isEmpty()) << "no PDF appeared in " << outputFolders().join(QStringLiteral(", ")).toStdString()
                                     << " within " << kWaitMs / 1000 << " s";
     // cups-pdf names its files after the job's title.
     EXPECT_TRUE(QFileInfo(printed).fileName().contains(QStringLiteral("DBChart1"))) << printed.toStdString();

@@ -4,6 +4,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/values.h"
 
 namespace korimo::testing {
 
@@ -15,6 +16,33 @@ TempDatabase::TempDatabase(const QString& name) : path_(dir_.filePath(name))
 QString TempDatabase::connectionString() const
 {
     return BuildConnectionString(path_);
+}
+
+qint64 storeCycle(Connection& connection, const QDate& start, int days, const QString& note,
+                  const std::vector<double>& temperatures)
+{
+    Query q(connection);
+    q.setSql(QStringLiteral("select * from Comment"));
+    q.open();
+    q.append();
+    q.fieldByName(QStringLiteral("起始日期")).setAsDateTime(toDateTimeValue(start));
+    q.fieldByName(QStringLiteral("天数")).setAsInteger(days);
+    q.fieldByName(QStringLiteral("说明")).setAsText(note);
+    q.post();
+    const qint64 id = q.fieldByName(QStringLiteral("编号")).asInteger();
+    Query h(connection);
+    h.setSql(QStringLiteral("select * from Heat where 编号=%1").arg(id));
+    h.open();
+    for (int d = 1; d <= days; ++d) {
+        h.append();
+        h.fieldByName(QStringLiteral("编号")).setAsInteger(id);
+        h.fieldByName(QStringLiteral("序号")).setAsInteger(d);
+        h.fieldByName(QStringLiteral("日期")).setAsDateTime(toDateTimeValue(start) + d - 1);
+        if (static_cast<size_t>(d) <= temperatures.size())
+            h.fieldByName(QStringLiteral("体温")).setAsFloat(temperatures[static_cast<size_t>(d - 1)]);
+        h.post();
+    }
+    return id;
 }
 
 int rowsIn(const QString& path, const QString& sql)

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <vector>
+
+namespace korimo {
+class Connection;
+}
 
 namespace korimo::testing {
 
@@ -17,6 +24,11 @@ private:
     QTemporaryDir dir_;
     QString path_;
 };
+
+// Stores a cycle and its day records through the connection, as an earlier session would have:
+// the first days get the temperatures given, the rest none. Returns the cycle's id.
+qint64 storeCycle(Connection& connection, const QDate& start, int days, const QString& note = {},
+                  const std::vector<double>& temperatures = {});
 
 // The number of rows a select finds in the database file, through a connection of its own.
 int rowsIn(const QString& path, const QString& sql);

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Korimo");
+    QApplication::setApplicationName(QStringLiteral("Korimo"));
     korimo::platform::installFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

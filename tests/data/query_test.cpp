@@ -1,5 +1,5 @@
+#include "core/error.h"
 #include "data/connection.h"
-#include "data/error.h"
 #include "data/query.h"
 #include "data/values.h"
 #include "temp_database.h"

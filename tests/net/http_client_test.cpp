@@ -1,6 +1,6 @@
 #include "net/http_client.h"
 
-#include "test_server.h"
+#include "test_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@ namespace korimo::net {
 namespace {
 
 using namespace std::string_literals;
-using testing::ServerConnection;
-using testing::TestServer;
+using korimo::testing::TestHttpServer;
+using Request = TestHttpServer::Request;
+using Connection = TestHttpServer::Connection;
 
 constexpr const char* kUserAgent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
 
@@ -106,31 +107,31 @@ TEST(HttpClientRequest, SendsExactRequestBytes)
         {"/Update.asp?Command=Download&Version=2.0#part", "", "GET /Update.asp?Command=Download&Version=2.0 HTTP/1.1\r\n", false},
     };
     for (const auto& c : cases) {
-        TestServer server([](ServerConnection& s) { s.send(TestServer::answer(200, "OK", "1")); });
+        TestHttpServer server([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "1")); });
         HttpClient client;
         client.setReferer(QByteArray::fromStdString(c.referer));
-        EXPECT_EQ(client.get(server.url(c.target)), "1");
+        EXPECT_EQ(client.get(server.url(QByteArray::fromStdString(c.target))), "1");
         const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
         const std::string expected = c.requestLine + "Content-Type: text/html\r\n" + host
                                      + "Accept: text/html, */*\r\n"
                                      + (c.refererLine ? "Referer: " + c.referer + "\r\n" : "")
                                      + kUserAgent + "\r\n";
         ASSERT_EQ(server.requestCount(), 1);
-        EXPECT_EQ(server.requests()[0], expected) << c.target;
+        EXPECT_EQ(server.requestTexts()[0], expected) << c.target;
     }
 }
 
 TEST(HttpClientRequest, SendsCookiesSetByEarlierAnswersForTheClientsLife)
 {
-    TestServer server([](ServerConnection& s) {
-        if (s.index() == 0)
+    TestHttpServer server([](const Request& r, Connection& s) {
+        if (r.index == 0)
             s.send("HTTP/1.1 302 Found\r\nSet-Cookie: session=abc; Path=/; HttpOnly\r\n"
                    "Set-Cookie: lang=zh\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n");
-        else if (s.index() == 1)
+        else if (r.index == 1)
             s.send("HTTP/1.1 200 OK\r\nSet-Cookie: lang=cn\r\nSet-Cookie: gone=1; Max-Age=0\r\n"
                    "Set-Cookie: other=1; Domain=example.com\r\nContent-Length: 2\r\n\r\nok");
         else
-            s.send(TestServer::answer(200, "OK", "again"));
+            s.send(TestHttpServer::answerWithReason(200, "OK", "again"));
     });
     HttpClient client;
     client.setFollowRedirects(true);
@@ -138,7 +139,7 @@ TEST(HttpClientRequest, SendsCookiesSetByEarlierAnswersForTheClientsLife)
     EXPECT_EQ(client.get(server.url("/first")), "ok");
     EXPECT_EQ(client.get(server.url("/second")), "again");
 
-    const auto requests = server.requests();
+    const auto requests = server.requestTexts();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].find("Cookie:"), std::string::npos);
     EXPECT_TRUE(requests[1].ends_with(std::string(kUserAgent) + "Cookie: session=abc; lang=zh\r\n\r\n"))
@@ -148,33 +149,33 @@ TEST(HttpClientRequest, SendsCookiesSetByEarlierAnswersForTheClientsLife)
         << requests[2];
 
     HttpClient fresh;
-    TestServer other([](ServerConnection& s) { s.send(TestServer::answer(200, "OK", "")); });
+    TestHttpServer other([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "")); });
     fresh.get(other.url());
-    EXPECT_EQ(other.requests()[0].find("Cookie:"), std::string::npos);
+    EXPECT_EQ(other.requestTexts()[0].find("Cookie:"), std::string::npos);
 }
 
 // A control character in a cookie would end up in the next request's header lines.
 TEST(HttpClientRequest, ACookieWithAControlCharacterIsNotKept)
 {
-    TestServer server([](ServerConnection& s) {
-        if (s.index() == 0)
+    TestHttpServer server([](const Request& r, Connection& s) {
+        if (r.index == 0)
             s.send(std::string("HTTP/1.1 302 Found\r\nSet-Cookie: bad=1\x01x\r\nSet-Cookie: ba\x7f=2\r\n"
                                "Set-Cookie: nul=a") + '\0' + "b\r\nSet-Cookie: tab=a\tb\r\n"
                    "Location: /next\r\nContent-Length: 0\r\n\r\n");
         else
-            s.send(TestServer::answer(200, "OK", "ok"));
+            s.send(TestHttpServer::answerWithReason(200, "OK", "ok"));
     });
     HttpClient client;
     client.setFollowRedirects(true);
     EXPECT_EQ(client.get(server.url("/first")), "ok");
-    const auto requests = server.requests();
+    const auto requests = server.requestTexts();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[1].ends_with(std::string(kUserAgent) + "Cookie: tab=a\tb\r\n\r\n")) << requests[1];
 }
 
 TEST(HttpClientRequest, RefusesUnsafeOrUnsupportedInputWithoutSending)
 {
-    TestServer server([](ServerConnection& s) { s.send(TestServer::answer(200, "OK", "x")); });
+    TestHttpServer server([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "x")); });
     const std::vector<QByteArray> urls = {
         "https://127.0.0.1/",
         "ftp://127.0.0.1/",
@@ -214,9 +215,9 @@ class HttpClientAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(HttpClientAnswer, SucceedsOrFailsByTheAnswer)
 {
     const auto& c = GetParam();
-    TestServer server([&c](ServerConnection& s) {
-        if (s.target() == "/elsewhere")
-            s.send(TestServer::answer(200, "OK", "moved here"));
+    TestHttpServer server([&c](const Request& r, Connection& s) {
+        if (r.target() == "/elsewhere")
+            s.send(TestHttpServer::answerWithReason(200, "OK", "moved here"));
         else
             s.send(c.answer);
     });
@@ -234,29 +235,29 @@ TEST_P(HttpClientAnswer, SucceedsOrFailsByTheAnswer)
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpClientAnswer,
     ::testing::Values(
-        AnswerCase{"ok", TestServer::answer(200, "OK", "2.0"), false, true, "2.0", 200},
-        AnswerCase{"created", TestServer::answer(201, "Created", "x"), false, true, "x", 201},
+        AnswerCase{"ok", TestHttpServer::answerWithReason(200, "OK", "2.0"), false, true, "2.0", 200},
+        AnswerCase{"created", TestHttpServer::answerWithReason(201, "Created", "x"), false, true, "x", 201},
         AnswerCase{"noContent", "HTTP/1.1 204 No Content\r\n\r\n", false, true, "", 204},
-        AnswerCase{"emptyOk", TestServer::answer(200, "OK", ""), false, true, "", 200},
+        AnswerCase{"emptyOk", TestHttpServer::answerWithReason(200, "OK", ""), false, true, "", 200},
         AnswerCase{"http10", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc", false, true, "abc", 200},
         AnswerCase{"untilClose", "HTTP/1.1 200 OK\r\n\r\nrest of it", false, true, "rest of it", 200},
         AnswerCase{"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA;x=y\r\n0123456789\r\n0\r\nX-T: 1\r\n\r\n",
                    false, true, "abc0123456789", 200},
-        AnswerCase{"continue", "HTTP/1.1 100 Continue\r\n\r\n" + TestServer::answer(200, "OK", "after"), false, true, "after", 200},
+        AnswerCase{"continue", "HTTP/1.1 100 Continue\r\n\r\n" + TestHttpServer::answerWithReason(200, "OK", "after"), false, true, "after", 200},
         AnswerCase{"bareLineEnds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nhi", false, true, "hi", 200},
-        AnswerCase{"okWithLocation", TestServer::answer(200, "OK", "x", "Location: /elsewhere\r\n"), false, false, "", 200},
-        AnswerCase{"okWithLocationFollowed", TestServer::answer(200, "OK", "x", "Location: /elsewhere\r\n"), true, true, "moved here", 200},
-        AnswerCase{"found", TestServer::answer(302, "Found", "", "Location: /elsewhere\r\n"), false, false, "", 302},
-        AnswerCase{"foundFollowed", TestServer::answer(302, "Found", "moved", "Location: /elsewhere\r\n"), true, true, "moved here", 200},
-        AnswerCase{"movedNoLocation", TestServer::answer(301, "Moved", ""), true, false, "", 301},
-        AnswerCase{"multipleChoices", TestServer::answer(300, "Multiple Choices", ""), false, false, "", 300},
+        AnswerCase{"okWithLocation", TestHttpServer::answerWithReason(200, "OK", "x", "Location: /elsewhere\r\n"), false, false, "", 200},
+        AnswerCase{"okWithLocationFollowed", TestHttpServer::answerWithReason(200, "OK", "x", "Location: /elsewhere\r\n"), true, true, "moved here", 200},
+        AnswerCase{"found", TestHttpServer::answerWithReason(302, "Found", "", "Location: /elsewhere\r\n"), false, false, "", 302},
+        AnswerCase{"foundFollowed", TestHttpServer::answerWithReason(302, "Found", "moved", "Location: /elsewhere\r\n"), true, true, "moved here", 200},
+        AnswerCase{"movedNoLocation", TestHttpServer::answerWithReason(301, "Moved", ""), true, false, "", 301},
+        AnswerCase{"multipleChoices", TestHttpServer::answerWithReason(300, "Multiple Choices", ""), false, false, "", 300},
         AnswerCase{"notModified", "HTTP/1.1 304 Not Modified\r\n\r\n", true, false, "", 304},
         AnswerCase{"notModifiedWithLocation", "HTTP/1.1 304 Not Modified\r\nLocation: /elsewhere\r\n\r\n", true, true, "moved here", 200},
-        AnswerCase{"unauthorized", TestServer::answer(401, "Unauthorized", "who?"), false, false, "", 401},
-        AnswerCase{"notFound", TestServer::answer(404, "Not Found", "none"), true, false, "", 404},
-        AnswerCase{"serverError", TestServer::answer(500, "Internal Server Error", ""), false, false, "", 500},
+        AnswerCase{"unauthorized", TestHttpServer::answerWithReason(401, "Unauthorized", "who?"), false, false, "", 401},
+        AnswerCase{"notFound", TestHttpServer::answerWithReason(404, "Not Found", "none"), true, false, "", 404},
+        AnswerCase{"serverError", TestHttpServer::answerWithReason(500, "Internal Server Error", ""), false, false, "", 500},
         AnswerCase{"switching", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, false, "", 101},
-        AnswerCase{"redirectToHttps", TestServer::answer(302, "Found", "", "Location: https://127.0.0.1/\r\n"), true, false, "", 302},
+        AnswerCase{"redirectToHttps", TestHttpServer::answerWithReason(302, "Found", "", "Location: https://127.0.0.1/\r\n"), true, false, "", 302},
         AnswerCase{"garbage", "SSH-2.0-OpenSSH\r\n\r\n", false, false, "", 0},
         AnswerCase{"noAnswer", "", false, false, "", 0},
         AnswerCase{"headCutShort", "HTTP/1.1 200 OK\r\nContent-Le", false, false, "", 0},
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"lastChunkMissing", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n", false, false, "", 200},
         AnswerCase{"conflictingLengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false, "", 0},
         AnswerCase{"badLength", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, false, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HttpClientEvents, FollowEveryBodyInBlocks)
 {
@@ -277,9 +278,9 @@ TEST(HttpClientEvents, FollowEveryBodyInBlocks)
         std::size_t bodies;
     };
     const std::vector<Case> cases = {
-        {"contentLength", TestServer::answer(200, "OK", big), {}, 1},
-        {"small", TestServer::answer(200, "OK", "abc"), {"begin 3", "work 3", "end"}, 1},
-        {"emptyLength", TestServer::answer(200, "OK", ""), {}, 0},
+        {"contentLength", TestHttpServer::answerWithReason(200, "OK", big), {}, 1},
+        {"small", TestHttpServer::answerWithReason(200, "OK", "abc"), {"begin 3", "work 3", "end"}, 1},
+        {"emptyLength", TestHttpServer::answerWithReason(200, "OK", ""), {}, 0},
         {"noContent", "HTTP/1.1 204 No Content\r\n\r\n", {}, 0},
         {"untilCloseEmpty", "HTTP/1.1 200 OK\r\n\r\n", {"begin 0", "end"}, 1},
         {"untilClose", "HTTP/1.1 200 OK\r\n\r\n" + big, {}, 1},
@@ -287,7 +288,7 @@ TEST(HttpClientEvents, FollowEveryBodyInBlocks)
                    + std::string("11170\r\n") + pattern(0x11170) + "\r\n1\r\nz\r\n0\r\n\r\n", {}, 3},
     };
     for (const auto& c : cases) {
-        TestServer server([&c](ServerConnection& s) { s.send(c.answer); });
+        TestHttpServer server([&c](const Request&, Connection& s) { s.send(c.answer); });
         HttpClient client;
         EventLog log;
         log.attach(client);
@@ -304,7 +305,7 @@ TEST(HttpClientEvents, FollowEveryBodyInBlocks)
 TEST(HttpClientEvents, EachChunkOpensItsOwnBody)
 {
     const std::string second = pattern(40000);
-    TestServer server([&](ServerConnection& s) {
+    TestHttpServer server([&](const Request&, Connection& s) {
         s.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n9c40\r\n" + second
                + "\r\n3\r\nxyz\r\n0\r\n\r\n");
     });
@@ -327,13 +328,13 @@ TEST(HttpClientEvents, EachChunkOpensItsOwnBody)
 
 TEST(HttpClientEvents, RedirectAndErrorBodiesAreReadWithTheirEventsAndDiscarded)
 {
-    TestServer server([](ServerConnection& s) {
-        if (s.target() == "/start")
-            s.send(TestServer::answer(302, "Found", "moved", "Location: /final\r\n"));
-        else if (s.target() == "/final")
-            s.send(TestServer::answer(200, "OK", "ok"));
+    TestHttpServer server([](const Request& r, Connection& s) {
+        if (r.target() == "/start")
+            s.send(TestHttpServer::answerWithReason(302, "Found", "moved", "Location: /final\r\n"));
+        else if (r.target() == "/final")
+            s.send(TestHttpServer::answerWithReason(200, "OK", "ok"));
         else
-            s.send(TestServer::answer(404, "Not Found", "missing"));
+            s.send(TestHttpServer::answerWithReason(404, "Not Found", "missing"));
     });
     HttpClient client;
     client.setFollowRedirects(true);
@@ -348,13 +349,13 @@ TEST(HttpClientEvents, RedirectAndErrorBodiesAreReadWithTheirEventsAndDiscarded)
 }
 
 // Serves /r/1 ... /r/<last>, each but the last redirecting to the next.
-void redirectChain(ServerConnection& s, int last, bool relative)
+void redirectChain(const Request& r, Connection& s, int last, bool relative)
 {
-    const int n = std::stoi(s.target().substr(3));
+    const int n = std::stoi(r.target().substr(3));
     if (n >= last)
-        s.send(TestServer::answer(200, "OK", "end of chain"));
+        s.send(TestHttpServer::answerWithReason(200, "OK", "end of chain"));
     else
-        s.send(TestServer::answer(302, "Found", "", "Location: " + std::string(relative ? "" : "/r/")
+        s.send(TestHttpServer::answerWithReason(302, "Found", "", "Location: " + std::string(relative ? "" : "/r/")
                                                         + std::to_string(n + 1) + "\r\n"));
 }
 
@@ -366,7 +367,7 @@ TEST(HttpClientRedirects, FifteenRequestsAreAllowedNotSixteen)
         bool ok;
     };
     for (const auto& c : {Case{15, false, true}, Case{15, true, true}, Case{16, false, false}}) {
-        TestServer server([&c](ServerConnection& s) { redirectChain(s, c.last, c.relative); });
+        TestHttpServer server([&c](const Request& r, Connection& s) { redirectChain(r, s, c.last, c.relative); });
         HttpClient client;
         client.setFollowRedirects(true);
         if (c.ok) {
@@ -376,29 +377,29 @@ TEST(HttpClientRedirects, FifteenRequestsAreAllowedNotSixteen)
         }
         // The 16th request is never sent.
         EXPECT_EQ(server.requestCount(), 15);
-        EXPECT_EQ(server.requests().back().substr(0, 14), "GET /r/15 HTTP");
+        EXPECT_EQ(server.requestTexts().back().substr(0, 14), "GET /r/15 HTTP");
     }
 }
 
 TEST(HttpClientRedirects, RelativeLocationIsTakenAgainstTheCurrentUrl)
 {
     std::atomic<int> port{0};
-    TestServer server([&port](ServerConnection& s) {
-        if (s.index() == 0)
-            s.send(TestServer::answer(301, "Moved", "", "Location: ../files/Update.EXE?v=2#x\r\n"));
-        else if (s.index() == 1)
-            s.send(TestServer::answer(302, "Found", "",
+    TestHttpServer server([&port](const Request& r, Connection& s) {
+        if (r.index == 0)
+            s.send(TestHttpServer::answerWithReason(301, "Moved", "", "Location: ../files/Update.EXE?v=2#x\r\n"));
+        else if (r.index == 1)
+            s.send(TestHttpServer::answerWithReason(302, "Found", "",
                                       "Location: //127.0.0.1:" + std::to_string(port) + "/abs\r\n"));
-        else if (s.index() == 2)
-            s.send(TestServer::answer(302, "Found", "", "Location: ?only=query\r\n"));
+        else if (r.index == 2)
+            s.send(TestHttpServer::answerWithReason(302, "Found", "", "Location: ?only=query\r\n"));
         else
-            s.send(TestServer::answer(200, "OK", "done"));
+            s.send(TestHttpServer::answerWithReason(200, "OK", "done"));
     });
     port = server.port();
     HttpClient client;
     client.setFollowRedirects(true);
     EXPECT_EQ(client.get(server.url("/korimo/app/Update.asp?Command=Download")), "done");
-    const auto requests = server.requests();
+    const auto requests = server.requestTexts();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_TRUE(requests[1].starts_with("GET /korimo/files/Update.EXE?v=2 HTTP/1.1\r\n")) << requests[1];
     EXPECT_TRUE(requests[2].starts_with("GET /abs HTTP/1.1\r\n")) << requests[2];
@@ -408,7 +409,7 @@ TEST(HttpClientRedirects, RelativeLocationIsTakenAgainstTheCurrentUrl)
 TEST(HttpClientFailures, SilentServerRunsIntoTheTimeLimit)
 {
     for (bool afterHead : {false, true}) {
-        TestServer server([afterHead](ServerConnection& s) {
+        TestHttpServer server([afterHead](const Request&, Connection& s) {
             if (afterHead)
                 s.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes");
             s.waitForClientClose();
@@ -422,7 +423,7 @@ TEST(HttpClientFailures, SilentServerRunsIntoTheTimeLimit)
 TEST(HttpClientFailures, ConnectionRefused)
 {
     HttpClient client;
-    EXPECT_THROW(client.get(QByteArray("http://127.0.0.1:") + QByteArray::number(testing::closedPort()) + "/"),
+    EXPECT_THROW(client.get(QByteArray("http://127.0.0.1:") + QByteArray::number(TestHttpServer::closedPort()) + "/"),
                  HttpError);
     EXPECT_EQ(client.lastStatus(), 0);
 }
@@ -430,7 +431,7 @@ TEST(HttpClientFailures, ConnectionRefused)
 TEST(HttpClientDisconnect, FromInsideWorkFailsTheRunningGet)
 {
     const std::string body = pattern(1 << 20);
-    TestServer server([&](ServerConnection& s) { s.send(TestServer::answer(200, "OK", body)); });
+    TestHttpServer server([&](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", body)); });
     HttpClient client;
     int works = 0;
     int ends = 0;
@@ -445,22 +446,22 @@ TEST(HttpClientDisconnect, FromInsideWorkFailsTheRunningGet)
 
     // The client stays usable: the next get starts afresh.
     client.onWork = nullptr;
-    TestServer next([](ServerConnection& s) { s.send(TestServer::answer(200, "OK", "fine")); });
+    TestHttpServer next([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "fine")); });
     EXPECT_EQ(client.get(next.url()), "fine");
 }
 
 TEST(HttpClientFile, HoldsExactlyTheBody)
 {
     const std::string body = pattern(200000);
-    TestServer server([&](ServerConnection& s) {
-        if (s.target() == "/start")
-            s.send(TestServer::answer(302, "Found", "redirect body", "Location: /Update.EXE\r\n"));
-        else if (s.target() == "/chunked")
+    TestHttpServer server([&](const Request& r, Connection& s) {
+        if (r.target() == "/start")
+            s.send(TestHttpServer::answerWithReason(302, "Found", "redirect body", "Location: /Update.EXE\r\n"));
+        else if (r.target() == "/chunked")
             s.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nMZ\x90\x00\r\n0\r\n\r\n"s);
-        else if (s.target() == "/short")
+        else if (r.target() == "/short")
             s.send("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + body);
         else
-            s.send(TestServer::answer(200, "OK", body));
+            s.send(TestHttpServer::answerWithReason(200, "OK", body));
     });
     HttpClient client;
     client.setFollowRedirects(true);
@@ -489,7 +490,7 @@ TEST(HttpClientFile, HoldsExactlyTheBody)
 
 TEST(HttpClientFile, WriteErrorsFailTheGet)
 {
-    TestServer server([](ServerConnection& s) { s.send(TestServer::answer(200, "OK", "data")); });
+    TestHttpServer server([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "data")); });
     TempFile file;
     const int readOnly = ::open(file.path.c_str(), O_RDONLY);
     HttpClient client;

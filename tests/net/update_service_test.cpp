@@ -21,14 +21,14 @@ protected:
     {
         ASSERT_TRUE(folder_.isValid());
         service_.setProgram(QStringLiteral(KORIMO_UPDATE_SERVICE));
-        service_.setArguments({"--port", "0", "--folder", folder_.path()});
+        service_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--folder"), folder_.path()});
         service_.setProcessChannelMode(QProcess::SeparateChannels);
         service_.start();
         ASSERT_TRUE(service_.waitForStarted(10000));
         QByteArray banner;
         while (!banner.contains('\n') && service_.waitForReadyRead(10000))
             banner += service_.readAllStandardOutput();
-        const auto match = QRegularExpression("http://127\\.0\\.0\\.1:(\\d+)/korimo/Update\\.asp")
+        const auto match = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/korimo/Update\\.asp"))
                                .match(QString::fromUtf8(banner));
         ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
         base_ = "http://127.0.0.1:" + match.captured(1).toUtf8() + "/korimo";
@@ -38,9 +38,9 @@ protected:
         service_.kill();
         service_.waitForFinished(10000);
     }
-    void write(const QString& name, const QByteArray& content)
+    void write(const char* name, const QByteArray& content)
     {
-        QFile file(QDir(folder_.path()).filePath(name));
+        QFile file(QDir(folder_.path()).filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }

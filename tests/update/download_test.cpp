@@ -1,9 +1,10 @@
-#include "qt_printers.h"
+#include "controls.h"
 #include "fake_platform.h"
 #include "modal_driver.h"
+#include "platform/disk_space.h"
+#include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
-#include "platform/disk_space.h"
 #include "update/download.h"
 #include "update/version.h"
 #include "update/vexor_update.h"
@@ -25,6 +26,8 @@
 
 namespace korimo::update {
 namespace {
+
+using korimo::testing::control;
 
 using korimo::testing::RecordingProcesses;
 using korimo::testing::ScriptedDialogs;
@@ -225,9 +228,9 @@ TEST_F(DownloadTest, CancelDuringTheBodyEndsAtOnceAndStartsNothing)
 
     bool hiddenAtOnce = false;
     whenShown<TfmDownload>([&](TfmDownload* window) {
-        if (!window->LabelState->text().startsWith(QStringLiteral("正在下载升级程序(")))
+        if (!control<QLabel>(*window, "LabelState")->text().startsWith(QStringLiteral("正在下载升级程序(")))
             return false;
-        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*window, "Button1"), Qt::LeftButton);
         hiddenAtOnce = !window->isVisible();
         return true;
     });
@@ -308,23 +311,23 @@ TEST_P(DownloadProgressTest, LabelAndBarShowTheCounts)
     });
     TfmDownload window(folder_.path());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("下载"));
-    EXPECT_EQ(window.LabelState->text(), QStringLiteral("正在连接.."));
-    EXPECT_EQ(window.ProgressBar->maximum(), 100);
-    EXPECT_EQ(window.ProgressBar->value(), 0);
-    EXPECT_EQ(window.Button1->text(), QStringLiteral("取消"));
+    EXPECT_EQ(control<QLabel>(window, "LabelState")->text(), QStringLiteral("正在连接.."));
+    EXPECT_EQ(control<QProgressBar>(window, "ProgressBar")->maximum(), 100);
+    EXPECT_EQ(control<QProgressBar>(window, "ProgressBar")->value(), 0);
+    EXPECT_EQ(control<QPushButton>(window, "Button1")->text(), QStringLiteral("取消"));
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
 
     QString label;
     int maximum = -1;
     int value = -1;
     whenShown<TfmDownload>([&](TfmDownload* shown) {
-        if (shown->LabelState->text() != QString::fromUtf8(c.label))
+        if (control<QLabel>(*shown, "LabelState")->text() != QString::fromUtf8(c.label))
             return false;
-        label = shown->LabelState->text();
-        maximum = shown->ProgressBar->maximum();
-        value = shown->ProgressBar->value();
+        label = control<QLabel>(*shown, "LabelState")->text();
+        maximum = control<QProgressBar>(*shown, "ProgressBar")->maximum();
+        value = control<QProgressBar>(*shown, "ProgressBar")->value();
         seen = true;
-        QTest::mouseClick(shown->Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*shown, "Button1"), Qt::LeftButton);
         return true;
     });
     window.StartDownload(server.url("/Update.asp?Command=Download&Version=2.0"));
@@ -345,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"Announced", "HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n",
                      "正在下载升级程序(1.50KB/4.77MB)..", 5000000},
         ProgressCase{"Unannounced", "HTTP/1.1 200 OK\r\n\r\n", "正在下载升级程序(1.50KB/0B)..", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DownloadTest, TargetThatCannotBeCreatedIsReported)
 {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"CutShort", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n2.1", "0"},
         FetchCase{"Garbage", "not http at all\r\n\r\n", "0"},
         FetchCase{"CookieAnswer", TestHttpServer::answer(200, "2.2", "Set-Cookie: a=1\r\n"), "2.2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FetchText, NoServerGivesZero)
 {

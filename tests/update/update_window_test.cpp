@@ -1,6 +1,7 @@
-#include "qt_printers.h"
+#include "controls.h"
 #include "fake_platform.h"
 #include "modal_driver.h"
+#include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
 #include "update/update_window.h"
@@ -18,6 +19,8 @@
 
 namespace korimo::update {
 namespace {
+
+using korimo::testing::control;
 
 using korimo::testing::FakeConnectivity;
 using korimo::testing::RecordingProcesses;
@@ -59,10 +62,10 @@ protected:
         whenShown<TFrm_Update>([this, &seen, act](TFrm_Update* window) {
             seen.shown = true;
             seen.title = window->windowTitle();
-            seen.current = window->Edit1->text();
-            seen.newest = window->Edit2->text();
-            seen.verdict = window->Label3->text();
-            seen.button = window->Button1->text();
+            seen.current = control<QLineEdit>(*window, "Edit1")->text();
+            seen.newest = control<QLineEdit>(*window, "Edit2")->text();
+            seen.verdict = control<QLabel>(*window, "Label3")->text();
+            seen.button = control<QPushButton>(*window, "Button1")->text();
             seen.boxesBefore = dialogs_.texts();
             seen.checkersAlive = TVexorUpdate::liveInstances();
             act(window);
@@ -72,7 +75,7 @@ protected:
 
     static void clickButton1(TFrm_Update* window)
     {
-        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*window, "Button1"), Qt::LeftButton);
     }
 
     QTemporaryDir folder_;
@@ -136,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"FailedQuery", "2.0", TestHttpServer::answer(404, "gone"), "0", false},
         VerdictCase{"RedirectedQuery", "2.0", TestHttpServer::answer(302, "", "Location: /v\r\n"),
                     "0", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UpdateWindowTest, CloseButtonClosesTheWindow)
 {
@@ -226,7 +229,7 @@ TEST_F(UpdateWindowTest, SuccessfulDownloadStartsTheUpdaterAndEndsTheProgram)
         clickButton1(window);
         aliveAfterClick = TVexorUpdate::liveInstances();
         clicked = window;
-        closedAfter = !window->isVisible() && window->VexorUpdate1 == nullptr;
+        closedAfter = !window->isVisible() && !window->holdsChecker();
     });
     runUpdateCommand(nullptr, settings(server, QStringLiteral("2.0")), endProgram_);
 
@@ -277,7 +280,7 @@ TEST_F(UpdateWindowTest, FailedDownloadLeavesTheWindowAsItWas)
     int aliveAfter = -1;
     inspectThen(seen, [&](TFrm_Update* window) {
         clickButton1(window);
-        buttonAfter = window->Button1->text();
+        buttonAfter = control<QPushButton>(*window, "Button1")->text();
         visibleAfter = window->isVisible();
         aliveAfter = TVexorUpdate::liveInstances();
         window->close();
@@ -323,15 +326,15 @@ TEST_F(UpdateWindowTest, LayoutAndFixedFrame)
     TFrm_Update window(settings(server, QStringLiteral("2.0")), endProgram_);
     EXPECT_EQ(window.size(), QSize(272, 247));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_EQ(window.Panel1->geometry(), QRect(15, 14, 243, 219));
-    EXPECT_EQ(window.Edit1->geometry(), QRect(95, 34, 121, 20));
-    EXPECT_EQ(window.Edit2->geometry(), QRect(95, 74, 121, 20));
-    EXPECT_TRUE(window.Edit1->isReadOnly());
-    EXPECT_TRUE(window.Edit2->isReadOnly());
-    EXPECT_EQ(window.Label1->text(), QStringLiteral("当前版本："));
-    EXPECT_EQ(window.Label2->text(), QStringLiteral("最新版本："));
-    EXPECT_EQ(window.Label3->geometry(), QRect(24, 119, 204, 12));
-    EXPECT_EQ(window.Button1->geometry(), QRect(88, 152, 75, 25));
+    EXPECT_EQ(control<QFrame>(window, "Panel1")->geometry(), QRect(15, 14, 243, 219));
+    EXPECT_EQ(control<QLineEdit>(window, "Edit1")->geometry(), QRect(95, 34, 121, 20));
+    EXPECT_EQ(control<QLineEdit>(window, "Edit2")->geometry(), QRect(95, 74, 121, 20));
+    EXPECT_TRUE(control<QLineEdit>(window, "Edit1")->isReadOnly());
+    EXPECT_TRUE(control<QLineEdit>(window, "Edit2")->isReadOnly());
+    EXPECT_EQ(control<QLabel>(window, "Label1")->text(), QStringLiteral("当前版本："));
+    EXPECT_EQ(control<QLabel>(window, "Label2")->text(), QStringLiteral("最新版本："));
+    EXPECT_EQ(control<QLabel>(window, "Label3")->geometry(), QRect(24, 119, 204, 12));
+    EXPECT_EQ(control<QPushButton>(window, "Button1")->geometry(), QRect(88, 152, 75, 25));
     EXPECT_EQ(window.font().family(), QStringLiteral("宋体"));
     EXPECT_EQ(window.font().pixelSize(), 12);
     EXPECT_EQ(TVexorUpdate::liveInstances(), 1);

@@ -1,7 +1,7 @@
 #include "widgets/db_grid.h"
 
+#include "core/error.h"
 #include "data/connection.h"
-#include "data/error.h"
 #include "data/query.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
@@ -592,7 +592,7 @@ TEST_F(DbGridTest, FocusLossWritesTheOpenCellBeforeTheExitEvent)
 {
     openCycles(2);
     grid->setCurrentColumn(kNote);
-    grid->setOnExit([this] { exitRows.push_back(query->fieldByName(QStringLiteral("说明")).asText() == "zz"); });
+    grid->setOnExit([this] { exitRows.push_back(query->fieldByName(QStringLiteral("说明")).asText() == QLatin1String("zz")); });
     type(QStringLiteral("zz"));
     other->setFocus();
     EXPECT_FALSE(grid->isEditing());

@@ -110,7 +110,7 @@ TEST_P(RunningUpdaterTest, IsKeptUntilItEnds)
 
 INSTANTIATE_TEST_SUITE_P(Updaters, RunningUpdaterTest,
                          ::testing::Values(RunningCase{"Program", false}, RunningCase{"Script", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IsFileInUse, MissingFileIsNotInUse)
 {
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreachableCase{"PortOutOfRange", "http://127.0.0.1:99999/u"},
         UnreachableCase{"PortNotANumber", "http://127.0.0.1:eighty/u"},
         UnreachableCase{"UnknownName", "http://no-such-host.invalid/u"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace korimo::platform

@@ -1,6 +1,7 @@
-#include "backup_fixture.h"
+#include "failing_writer.h"
 #include "platform/file_copy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,9 +10,28 @@
 #include <sys/stat.h>
 
 using namespace korimo;
-using namespace korimo::testing;
+using korimo::testing::FailingWriter;
 
 namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 class FileCopyTest : public ::testing::Test {
 protected:

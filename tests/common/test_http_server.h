@@ -3,40 +3,55 @@
 #include <QByteArray>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace korimo::testing {
 
-// A tiny HTTP server on 127.0.0.1 for the update tests: one thread, one connection at a time,
-// every request recorded, every answer written by the test's handler.
+// A tiny HTTP server on 127.0.0.1 and an ephemeral port, for the client and update tests: one
+// thread, one connection at a time. Each connection is read up to the end of the request head,
+// recorded, handed to the test's handler and closed when the handler returns.
 class TestHttpServer {
 public:
     struct Request {
-        QByteArray path; // as on the request line
+        QByteArray path; // the request target, as on the request line
         QByteArray head; // the whole request head, request line included
+        QByteArray text; // every byte read from the connection
+        int index = 0;   // 0 for the first connection of the server
         QByteArray header(const QByteArray& name) const; // value of one header line, or empty
+        std::string target() const { return path.toStdString(); }
     };
 
     // The handler's side of one connection.
     class Connection {
     public:
-        explicit Connection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+        Connection(int fd, int wakeFd, const std::atomic<bool>& stopping)
+            : fd_(fd), wake_fd_(wakeFd), stopping_(stopping)
+        {
+        }
         // False once the client has gone (or the server stops).
-        bool send(const QByteArray& bytes);
+        bool send(const QByteArray& bytes) { return send(bytes.constData(), bytes.size()); }
+        bool send(const std::string& bytes) { return send(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+        bool send(const char* text) { return send(QByteArray(text)); }
         // Sends filler bytes in small blocks until the client goes away or the server stops.
         // Returns the bytes sent.
         std::int64_t trickle();
         // Waits until flag is set (or the server stops).
         void waitFor(const std::atomic<bool>& flag);
+        // Holds the connection open, sending nothing, until the client closes it (or the server
+        // stops).
+        void waitForClientClose();
         bool stopping() const { return stopping_.load(); }
 
     private:
+        bool send(const char* data, qsizetype size);
+
         int fd_;
+        int wake_fd_;
         const std::atomic<bool>& stopping_;
     };
 
@@ -48,13 +63,19 @@ public:
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     std::uint16_t port() const { return port_; }
-    // "127.0.0.1:<port>", as an UpdateHost.
+    // "127.0.0.1:<port>", as an update host.
     QByteArray host() const;
-    QByteArray url(const QByteArray& path) const { return "http://" + host() + path; }
+    QByteArray url(const QByteArray& path = "/") const { return "http://" + host() + path; }
     std::vector<Request> requests() const;
+    // The bytes of each request as they came, for comparing with what the client should send.
+    std::vector<std::string> requestTexts() const;
+    int requestCount() const;
 
     // A complete answer with a Content-Length.
     static QByteArray answer(int status, const QByteArray& body, const QByteArray& extraHeaders = {});
+    // The same with a reason phrase of the test's choice, the extra headers ahead of the length.
+    static std::string answerWithReason(int status, const std::string& reason, const std::string& body,
+                                        const std::string& extraHeaders = {});
 
     // A port on which nothing listens (bound once, then released).
     static std::uint16_t closedPort();
@@ -64,6 +85,7 @@ private:
 
     Handler handler_;
     int listen_fd_ = -1;
+    int wake_pipe_[2] = {-1, -1};
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;

@@ -1,0 +1,169 @@
+#include "platform/dialogs.h"
+#include "qt_printers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace korimo;
+using korimo::platform::dialogs;
+
+namespace {
+
+// What the real box showed, read while it was up.
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// What the real file dialog offered.
+struct SeenFileDialog {
+    bool shown = false;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    bool confirmsOverwrite = true;
+    QString proposed;
+};
+
+// Runs `act` on the application's modal window as soon as it is up, from the event loop the
+// window runs in.
+void whenModalIsUp(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            act(modal);
+        else
+            whenModalIsUp(act);
+    });
+}
+
+} // namespace
+
+TEST(QtDialogs, EachBoxHasItsTitleIconButtonsAndAnswer)
+{
+    platform::setDialogs(nullptr);
+    using B = QMessageBox;
+    struct Case {
+        const char* what;
+        std::function<bool()> show; // the call, true for a Yes or OK answer
+        QString title;
+        B::Icon icon;
+        B::StandardButtons buttons;
+        B::StandardButton press;
+        bool answer;
+    };
+    const QString text = QStringLiteral("确定要删除吗？");
+    const Case cases[] = {
+        {"message", [&] { dialogs().message(nullptr, text); return false; }, QStringLiteral("Korimo"),
+         B::NoIcon, B::Ok, B::Ok, false},
+        {"confirm yes", [&] { return dialogs().confirm(nullptr, text); }, QStringLiteral("Confirm"),
+         B::Question, B::Yes | B::No, B::Yes, true},
+        {"confirm no", [&] { return dialogs().confirm(nullptr, text); }, QStringLiteral("Confirm"),
+         B::Question, B::Yes | B::No, B::No, false},
+        {"warning question", [&] { return dialogs().warningQuestion(nullptr, text); },
+         QStringLiteral("Warning"), B::Warning, B::Yes | B::No, B::Yes, true},
+        {"question", [&] { return dialogs().question(nullptr, QStringLiteral("提示"), text); },
+         QStringLiteral("提示"), B::Question, B::Yes | B::No, B::No, false},
+        {"ok or cancel", [&] { return dialogs().confirmOkCancel(nullptr, text); },
+         QStringLiteral("Confirm"), B::Question, B::Ok | B::Cancel, B::Ok, true},
+        {"cancelled", [&] { return dialogs().confirmOkCancel(nullptr, text); },
+         QStringLiteral("Confirm"), B::Question, B::Ok | B::Cancel, B::Cancel, false},
+        {"error", [&] { dialogs().error(nullptr, text); return false; }, QStringLiteral("Korimo"),
+         B::Critical, B::Ok, B::Ok, false},
+        {"information", [&] { dialogs().information(nullptr, text); return false; },
+         QStringLiteral("Korimo"), B::Information, B::Ok, B::Ok, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeenBox seen;
+        whenModalIsUp([&seen, &c](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr) {
+                modal->close();
+                return; // fails on `shown` below
+            }
+            seen.shown = true;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            seen.defaultButton = box->standardButton(box->defaultButton());
+            box->button(c.press)->click();
+        });
+        const bool answer = c.show();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_EQ(seen.text, text);
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, c.buttons);
+        // The first button is the default one: Enter answers Yes or OK.
+        EXPECT_EQ(seen.defaultButton, (c.buttons & B::Yes) ? B::Yes : B::Ok);
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST(QtDialogs, FileDialogsOfferTheFiltersAndTheProposedNameAndReturnTheChoice)
+{
+    platform::setDialogs(nullptr);
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("体温曲线.bmp"));
+    struct Case {
+        const char* what;
+        bool save;
+        bool accept;
+    };
+    const Case cases[] = {{"open, chosen", false, true}, {"open, cancelled", false, false},
+                          {"save, chosen", true, true}, {"save, cancelled", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeenFileDialog seen;
+        whenModalIsUp([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) {
+                modal->close();
+                return;
+            }
+            seen.shown = true;
+            seen.filters = dialog->nameFilters();
+            seen.mode = dialog->acceptMode();
+            seen.fileMode = dialog->fileMode();
+            seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            seen.proposed = dialog->selectedFiles().value(0);
+            if (c.accept) {
+                dialog->selectFile(chosen);
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its own
+            } else {
+                dialog->reject();
+            }
+        });
+        const QString filter = QStringLiteral("位图文件|*.bmp|所有文件|*.*");
+        const std::optional<QString> answer =
+            c.save ? dialogs().saveFile(nullptr, filter, QStringLiteral("曲线"))
+                   : dialogs().openFile(nullptr, filter, QStringLiteral("曲线"));
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.filters, (QStringList{QStringLiteral("位图文件 (*.bmp)"), QStringLiteral("所有文件 (*.*)")}));
+        EXPECT_EQ(seen.mode, c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // A name that does not exist yet may be confirmed in both, and saving never asks about
+        // an existing file: the commands decide that themselves.
+        EXPECT_EQ(seen.fileMode, QFileDialog::AnyFile);
+        if (c.save) {
+            EXPECT_FALSE(seen.confirmsOverwrite);
+        }
+        EXPECT_TRUE(seen.proposed.endsWith(QStringLiteral("/曲线"))) << seen.proposed.toStdString();
+        EXPECT_EQ(answer, c.accept ? std::optional<QString>(chosen) : std::nullopt);
+    }
+}
