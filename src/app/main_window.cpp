@@ -2,7 +2,6 @@
 
 #include "app/icons.h"
 #include "app/skin.h"
-#include "app/status_strip.h"
 #include "analysis/analysis_window.h"
 #include "analysis/cycle_chart.h"
 #include "chart/chart.h"
@@ -24,10 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -38,27 +34,11 @@ namespace {
 const QColor kCurrentCellColour(166, 202, 240); // sky blue
 const QColor kEvenRowColour(227, 223, 224);
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    return b;
-}
-
 QString withSeparator(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* g = new QGroupBox(caption, parent);
-    g->setObjectName(QLatin1String(name));
-    g->setGeometry(geometry);
-    return g;
 }
 
 } // namespace
@@ -123,168 +103,6 @@ ChartSeries& TFrm_Main::Series1()
 ChartSeries& TFrm_Main::Series2()
 {
     return DBChart1->pointSeries();
-}
-
-void TFrm_Main::createControls()
-{
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(4, 2, 856, 679);
-
-    StatusBar4 = new StatusStrip(Panel1);
-    StatusBar4->setObjectName(QStringLiteral("StatusBar4"));
-    StatusBar4->setGeometry(0, 0, 856, 10);
-
-    ToolBar1 = new QFrame(Panel1);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFrameShape(QFrame::Box);
-    ToolBar1->setGeometry(12, 14, 833, 44);
-    struct Tool {
-        QToolButton** button;
-        const char* name;
-        const char* caption;
-        const char* icon; // resources/icons/<icon>.svg
-    };
-    const Tool tools[] = {
-        {&ToolButton10, "ToolButton10", "帮助说明", "help"},
-        {&ToolButton1, "ToolButton1", "打印体温曲线", "print"},
-        {&ToolButton6, "ToolButton6", "基础体温指南", "guide"},
-        {&ToolButton8, "ToolButton8", "程序更新", "update"},
-        {&ToolButton15, "ToolButton15", "数据备份恢复", "backup"},
-        {&ToolButton13, "ToolButton13", "退出程序", "exit"},
-    };
-    int x = 2;
-    for (const Tool& t : tools) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(t.name));
-        b->setText(QString::fromUtf8(t.caption));
-        b->setIcon(toolbarIcon(QLatin1String(t.icon)));
-        b->setIconSize(QSize(16, 16));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setGeometry(x, 4, 79, 35);
-        *t.button = b;
-        x += 79 + 8;
-    }
-    x += 12 - 8;
-    CheckBox1 = new QCheckBox(QStringLiteral("演示数据(点击切换)"), ToolBar1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(x, 4, 125, 35);
-    CheckBox1->setCursor(Qt::PointingHandCursor);
-    CheckBox1->setFocusPolicy(Qt::ClickFocus); // not reachable by Tab
-    x += 125 + 12;
-    ToolButton16 = new QToolButton(ToolBar1);
-    ToolButton16->setObjectName(QStringLiteral("ToolButton16"));
-    ToolButton16->setText(QStringLiteral("周期分析"));
-    ToolButton16->setIcon(toolbarIcon(QStringLiteral("analysis")));
-    ToolButton16->setIconSize(QSize(16, 16));
-    ToolButton16->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolButton16->setAutoRaise(true);
-    ToolButton16->setGeometry(x, 4, 79, 35);
-
-    GroupBox1 = makeGroup(Panel1, "GroupBox1", QStringLiteral("设置周期"), QRect(12, 64, 430, 198));
-    DBGrid1 = new DbGrid(GroupBox1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setGeometry(10, 24, 413, 139);
-    DBGrid1->setColumns({{QStringLiteral("起始日期"), 85, false, {}},
-                         {QStringLiteral("天数"), 59, false, {}},
-                         {QStringLiteral("说明"), 235, false, {}}});
-    DBGrid1->setAlwaysShowSelection(true);
-    DBGrid1->setQuery(Q1);
-    Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("新增周期"), QRect(52, 169, 57, 21));
-    Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("保存周期"), QRect(176, 169, 57, 21));
-    Button3 = makeButton(GroupBox1, "Button3", QStringLiteral("删除周期"), QRect(308, 169, 57, 21));
-
-    GroupBox2 = makeGroup(Panel1, "GroupBox2", QStringLiteral("体温记录"), QRect(448, 64, 396, 197));
-    DBGrid2 = new DbGrid(GroupBox2);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setGeometry(12, 23, 373, 140);
-    DBGrid2->setColumns({{QStringLiteral("序号"), 30, true, {}},
-                         {QStringLiteral("日期"), 87, true, {}},
-                         {QStringLiteral("体温"), 58, false, {}},
-                         {QStringLiteral("月经"), 36, false, {}},
-                         {QStringLiteral("同房"), 42, false, {}},
-                         {QStringLiteral("备注"), 81, false, {}}});
-    DBGrid2->setAlwaysShowSelection(false);
-    // Day records come only from "保存周期": a row begun in this grid would belong to no cycle.
-    DBGrid2->setCanInsert(false);
-    DBGrid2->setQuery(Q2);
-    Button4 = makeButton(GroupBox2, "Button4", QStringLiteral("保存记录"), QRect(73, 168, 55, 21));
-    Button5 = makeButton(GroupBox2, "Button5", QStringLiteral("绘制曲线"), QRect(161, 168, 55, 21));
-    Button6 = makeButton(GroupBox2, "Button6", QStringLiteral("保存曲线为图片文件"), QRect(248, 168, 121, 21));
-
-    GroupBox3 = makeGroup(Panel1, "GroupBox3", QStringLiteral("体温曲线"), QRect(11, 266, 834, 399));
-    DBChart1 = new Chart(GroupBox3);
-    DBChart1->setObjectName(QStringLiteral("DBChart1"));
-    DBChart1->setGeometry(9, 16, 814, 376);
-
-    StatusBar1 = new StatusStrip(Panel1);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setGeometry(1, 666, 854, 12);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("关闭提示"));
-    N2 = PopupMenu1->addAction(QStringLiteral("开启提示"));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N3 = PopupMenu2->addAction(QStringLiteral("关闭提示"));
-    N4 = PopupMenu2->addAction(QStringLiteral("开启提示"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3->setObjectName(QStringLiteral("N3"));
-    N4->setObjectName(QStringLiteral("N4"));
-    setGridHints(DBGrid1, true);
-    setGridHints(DBGrid2, true);
-    paintMainWindowFaces(this, Panel1, ToolBar1);
-}
-
-template <class Sender, class Signal>
-void TFrm_Main::on(Sender* sender, Signal signal, void (TFrm_Main::*handler)())
-{
-    connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
-}
-
-void TFrm_Main::wireHandlers()
-{
-    on(Button1, &QPushButton::clicked, &TFrm_Main::Button1Click);
-    on(Button2, &QPushButton::clicked, &TFrm_Main::Button2Click);
-    on(Button3, &QPushButton::clicked, &TFrm_Main::Button3Click);
-    on(Button4, &QPushButton::clicked, &TFrm_Main::Button4Click);
-    on(Button5, &QPushButton::clicked, &TFrm_Main::Button5Click);
-    on(Button6, &QPushButton::clicked, &TFrm_Main::Button6Click);
-    on(ToolButton1, &QToolButton::clicked, &TFrm_Main::ToolButton1Click);
-    on(ToolButton10, &QToolButton::clicked, &TFrm_Main::ToolButton10Click);
-    on(ToolButton6, &QToolButton::clicked, &TFrm_Main::ToolButton6Click);
-    on(ToolButton8, &QToolButton::clicked, &TFrm_Main::ToolButton8Click);
-    on(ToolButton13, &QToolButton::clicked, &TFrm_Main::ToolButton13Click);
-    on(ToolButton15, &QToolButton::clicked, &TFrm_Main::ToolButton15Click);
-    on(ToolButton16, &QToolButton::clicked, &TFrm_Main::ToolButton16Click);
-    on(CheckBox1, &QCheckBox::clicked, &TFrm_Main::CheckBox1Click);
-    on(PopupMenu1, &QMenu::aboutToShow, &TFrm_Main::PopupMenu1Popup);
-    on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Popup);
-    on(N1, &QAction::triggered, &TFrm_Main::N1Click);
-    on(N2, &QAction::triggered, &TFrm_Main::N2Click);
-    on(N3, &QAction::triggered, &TFrm_Main::N3Click);
-    on(N4, &QAction::triggered, &TFrm_Main::N4Click);
-
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
-    connect(DBGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(DBGrid2->viewport()->mapToGlobal(at)); });
-
-    DBGrid1->setOnCellClick([this](int column) { guarded(this, [&] { DBGrid1CellClick(column); }); });
-    DBGrid2->setOnCellClick([this](int column) { guarded(this, [&] { DBGrid2CellClick(column); }); });
-    DBGrid2->setOnColEnter([this](int column) { guarded(this, [&] { DBGrid2ColEnter(column); }); });
-    DBGrid2->setOnExit([this] { guarded(this, [&] { DBGrid2Exit(); }); });
-    DBGrid1->setOnDrawColumnCell([this](DbGridDrawCell& cell) { DBGrid1DrawColumnCell(cell); });
-    DBGrid2->setOnDrawColumnCell([this](DbGridDrawCell& cell) { DBGrid2DrawColumnCell(cell); });
-    DBGrid1->setOnKeyDown([this](const QKeyEvent& e) { return DBGrid1KeyDown(e); });
-    // The grid's own delete would take the cycle alone and leave its day records behind.
-    DBGrid1->setOnDeleteRow([this] { records::deleteCycleFromGrid(cycleContext()); });
-    DBGrid2->setOnKeyDown([this](const QKeyEvent& e) { return DBGrid2KeyDown(e); });
 }
 
 // ---------------------------------------------------------------------------------------------

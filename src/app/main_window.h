@@ -155,6 +155,11 @@ private:
     class WorkingFile;
 
     void createControls();
+    void createToolBar();
+    void createCycleGroup();
+    void createRecordGroup();
+    void createChartGroup();
+    void createHintMenus();
     void wireHandlers();
     // Connects a control's signal to a handler entered through the error guard.
     template <class Sender, class Signal>
