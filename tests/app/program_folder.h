@@ -4,22 +4,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "temp_database.h"
+
 #include <optional>
 #include <vector>
 
 namespace korimo::testing {
-
-// One day of a test cycle: temperature (0 = none), flags and remark.
-struct TestDay {
-    TestDay(double t = 0, bool m = false, bool i = false, QString r = {})
-        : temperature(t), menstruation(m), intercourse(i), remark(std::move(r))
-    {
-    }
-    double temperature;
-    bool menstruation;
-    bool intercourse;
-    QString remark;
-};
 
 // A temporary program folder, as the program finds its own beside the executable:
 // Data/Data.mdb, Data/Data_Demo.mdb and, when asked for, Version.ini.

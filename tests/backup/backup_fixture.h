@@ -3,6 +3,7 @@
 #include "backup/working_database.h"
 #include "data/connection.h"
 #include "failing_writer.h"
+#include "file_contents.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,10 +51,6 @@ void makeDatabase(const QString& path, const QStringList& notes);
 // The notes of every cycle in the file, in id order; opens a fresh connection.
 QStringList notesIn(const QString& path);
 
-QByteArray readAll(const QString& path);
-void writeAll(const QString& path, const QByteArray& bytes);
-// Names in the folder, hidden ones included.
-QStringList namesIn(const QString& folder);
 
 // While it lives, no file of the process may grow past `bytes`: a write beyond fails as on a
 // full disk, whoever writes (the database engine included).

@@ -39,7 +39,7 @@ TEST(DrawCurve, FitsTheLeftAxisToTheCyclesTemperatures)
         SCOPED_TRACE(::testing::PrintToString(c.temperatures));
         connection.execute(QStringLiteral("delete from Heat"));
         connection.execute(QStringLiteral("delete from Comment"));
-        storeCycle(connection, QDate(2010, 1, 1), 28, QString(), c.temperatures);
+        storeCycle(connection, QDate(2010, 1, 1), 28, QString(), {c.temperatures.begin(), c.temperatures.end()});
         cycles.close();
         cycles.setSql(QStringLiteral("select * from Comment"));
         cycles.open();

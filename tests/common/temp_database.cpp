@@ -19,7 +19,7 @@ QString TempDatabase::connectionString() const
 }
 
 qint64 storeCycle(Connection& connection, const QDate& start, int days, const QString& note,
-                  const std::vector<double>& temperatures)
+                  const std::vector<TestDay>& values)
 {
     Query q(connection);
     q.setSql(QStringLiteral("select * from Comment"));
@@ -38,8 +38,17 @@ qint64 storeCycle(Connection& connection, const QDate& start, int days, const QS
         h.fieldByName(QStringLiteral("编号")).setAsInteger(id);
         h.fieldByName(QStringLiteral("序号")).setAsInteger(d);
         h.fieldByName(QStringLiteral("日期")).setAsDateTime(toDateTimeValue(start) + d - 1);
-        if (static_cast<size_t>(d) <= temperatures.size())
-            h.fieldByName(QStringLiteral("体温")).setAsFloat(temperatures[static_cast<size_t>(d - 1)]);
+        if (static_cast<size_t>(d) <= values.size()) {
+            const TestDay& v = values[static_cast<size_t>(d - 1)];
+            if (v.temperature != 0)
+                h.fieldByName(QStringLiteral("体温")).setAsFloat(v.temperature);
+            if (v.menstruation)
+                h.fieldByName(QStringLiteral("月经")).setAsText(QStringLiteral("√"));
+            if (v.intercourse)
+                h.fieldByName(QStringLiteral("同房")).setAsText(QStringLiteral("√"));
+            if (!v.remark.isEmpty())
+                h.fieldByName(QStringLiteral("备注")).setAsText(v.remark);
+        }
         h.post();
     }
     return id;

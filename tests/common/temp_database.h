@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
 #include <vector>
 
 namespace korimo {
@@ -25,10 +26,22 @@ private:
     QString path_;
 };
 
+// One day of a test cycle: temperature (0 = none), flags and remark.
+struct TestDay {
+    TestDay(double t = 0, bool m = false, bool i = false, QString r = {})
+        : temperature(t), menstruation(m), intercourse(i), remark(std::move(r))
+    {
+    }
+    double temperature;
+    bool menstruation;
+    bool intercourse;
+    QString remark;
+};
+
 // Stores a cycle and its day records through the connection, as an earlier session would have:
-// the first days get the temperatures given, the rest none. Returns the cycle's id.
+// the first days get the values given, the rest none. Returns the cycle's id.
 qint64 storeCycle(Connection& connection, const QDate& start, int days, const QString& note = {},
-                  const std::vector<double>& temperatures = {});
+                  const std::vector<TestDay>& values = {});
 
 // The number of rows a select finds in the database file, through a connection of its own.
 int rowsIn(const QString& path, const QString& sql);

@@ -1,4 +1,5 @@
 #include "failing_writer.h"
+#include "file_contents.h"
 #include "platform/file_copy.h"
 
 #include <QDir>
@@ -11,27 +12,11 @@
 
 using namespace korimo;
 using korimo::testing::FailingWriter;
+using korimo::testing::namesIn;
+using korimo::testing::readAll;
+using korimo::testing::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList namesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class FileCopyTest : public ::testing::Test {
 protected:

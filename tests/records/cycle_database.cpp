@@ -12,9 +12,9 @@ CycleDatabase::CycleDatabase() : cycles(connection), records(connection), scratc
 }
 
 qint64 CycleDatabase::addCycle(const QDate& start, int days, const QString& note,
-                               const std::vector<double>& temperatures)
+                               const std::vector<TestDay>& values)
 {
-    const qint64 id = storeCycle(connection, start, days, note, temperatures);
+    const qint64 id = storeCycle(connection, start, days, note, values);
     reopen();
     return id;
 }

@@ -12,6 +12,7 @@ using namespace korimo::records;
 using korimo::testing::CycleDatabase;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::StoredDay;
+using korimo::testing::TestDay;
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST(SaveCycle, TheChecksRefuseBadLengthsAndAMissingStartDateFirst)
 TEST(SaveCycle, ShorteningAndLengtheningTrimAndCompleteTheDays)
 {
     CycleDatabase data;
-    std::vector<double> temperatures(30, 36.5);
-    temperatures[28] = 36.9;
+    std::vector<TestDay> temperatures(30, TestDay(36.5));
+    temperatures[28] = TestDay(36.9);
     const qint64 id = data.addCycle(QDate(2010, 1, 1), 30, QStringLiteral("c"), temperatures);
     ScriptedDialogs dialogs;
 
