@@ -1,6 +1,6 @@
 #include "analysis/cycle_chart.h"
 
-#include "chart/vertical_range.h"
+#include "chart/curve.h"
 
 #include <QLocale>
 
@@ -61,21 +61,12 @@ ChartOverlay coverlineOverlayOf(const Chart& chart)
 void drawCycle(Chart& chart, const CycleRecord& cycle, const ShiftAnalysis& analysis)
 {
     const auto [low, high] = readingRange(cycle);
-    const double lower = LowerBound(low);
-    const double upper = UpperBound(high);
-    const double right = static_cast<double>(std::max(cycle.days.value_or(0) + 1, 1));
-    chart.bottomAxis().setMaximum(right);
-    chart.topAxis().setMaximum(right);
-    if (upper > lower)
-        chart.leftAxis().setMinMax(lower, upper);
+    const double lower = fitCurveAxes(chart, cycle.days.value_or(0), low, high);
 
     chart.pointSeries().clear();
     chart.lineSeries().clear();
     for (const DayRecord& d : cycle.records) {
-        if (d.menstruation == kYes)
-            chart.pointSeries().add(d.day, MenstruationMarkerY(lower), QStringLiteral("▲"));
-        if (d.intercourse == kYes)
-            chart.pointSeries().add(d.day, IntercourseMarkerY(lower), QStringLiteral("★"));
+        addDayMarkers(chart.pointSeries(), d.day, d.menstruation == kYes, d.intercourse == kYes, lower);
         if (d.temperature && *d.temperature > 0)
             chart.lineSeries().add(d.day, *d.temperature);
     }

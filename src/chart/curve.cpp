@@ -46,6 +46,28 @@ void reloadLine(ChartSeries& line, Query& readings)
 
 } // namespace
 
+double fitCurveAxes(Chart& chart, long long days, double minT, double maxT)
+{
+    const double lower = LowerBound(minT);
+    const double upper = UpperBound(maxT);
+    // Days 1 to n stand clear of both edges. A length below 1 (only a damaged file holds one)
+    // still shows days 0 to 1 instead of a reversed axis.
+    const double right = static_cast<double>(std::max<long long>(days + 1, 1));
+    chart.bottomAxis().setMaximum(right);
+    chart.topAxis().setMaximum(right);
+    if (upper > lower)
+        chart.leftAxis().setMinMax(lower, upper);
+    return lower;
+}
+
+void addDayMarkers(ChartSeries& markers, double day, bool menstruation, bool intercourse, double lowerBound)
+{
+    if (menstruation)
+        markers.add(day, MenstruationMarkerY(lowerBound), kMenstruationMarker);
+    if (intercourse)
+        markers.add(day, IntercourseMarkerY(lowerBound), kIntercourseMarker);
+}
+
 void drawCurve(Query& cycles, Query& records, Query& readings, Query& scratch, Chart& chart)
 {
     if (cycles.fieldByName(QStringLiteral("编号")).asInteger() == 0)
@@ -59,9 +81,6 @@ void drawCurve(Query& cycles, Query& records, Query& readings, Query& scratch, C
     const double maxT = scratch.fieldByName(QStringLiteral("MaxT")).asFloat();
     const double minT = scratch.fieldByName(QStringLiteral("MinT")).asFloat();
 
-    const double lower = LowerBound(minT);
-    const double upper = UpperBound(maxT);
-
     records.close();
     records.setSql(QStringLiteral("select * from Heat where 编号=") + id + QStringLiteral(" order by 序号"));
     records.open();
@@ -71,26 +90,16 @@ void drawCurve(Query& cycles, Query& records, Query& readings, Query& scratch, C
                     + QStringLiteral(" and 体温>0 order by 序号"));
     readings.open();
 
-    // Days 1 to n stand clear of both edges. A length below 1 (only a damaged file holds one)
-    // still shows days 0 to 1 instead of a reversed axis.
-    const qint64 days = cycles.fieldByName(QStringLiteral("天数")).asInteger();
-    const double right = static_cast<double>(std::max<qint64>(days + 1, 1));
-    chart.bottomAxis().setMaximum(right);
-    chart.topAxis().setMaximum(right);
-
-    if (upper > lower)
-        chart.leftAxis().setMinMax(lower, upper);
+    const double lower = fitCurveAxes(chart, cycles.fieldByName(QStringLiteral("天数")).asInteger(), minT, maxT);
 
     ChartSeries& markers = chart.pointSeries();
     markers.clear();
     const int n = records.recordCount();
     records.first();
     for (int i = 0; i < n; ++i) {
-        const double day = static_cast<double>(records.fieldByName(QStringLiteral("序号")).asInteger());
-        if (records.fieldByName(QStringLiteral("月经")).asText() == kYes)
-            markers.add(day, MenstruationMarkerY(lower), kMenstruationMarker);
-        if (records.fieldByName(QStringLiteral("同房")).asText() == kYes)
-            markers.add(day, IntercourseMarkerY(lower), kIntercourseMarker);
+        addDayMarkers(markers, static_cast<double>(records.fieldByName(QStringLiteral("序号")).asInteger()),
+                      records.fieldByName(QStringLiteral("月经")).asText() == kYes,
+                      records.fieldByName(QStringLiteral("同房")).asText() == kYes, lower);
         records.next();
     }
 

@@ -1,4 +1,4 @@
-#include "analysis/cycle_reading.h"
+#include "analysis/cycle_records.h"
 
 #include "data/connection.h"
 #include "temp_database.h"
@@ -10,7 +10,7 @@ namespace {
 using namespace korimo;
 using namespace korimo::analysis;
 
-class CycleReading : public ::testing::Test {
+class CycleRecords : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -27,9 +27,13 @@ protected:
     Connection conn;
 };
 
-TEST_F(CycleReading, EveryCycleWithItsDaysInOrder)
+// Every cycle with its days in order, as the temperature rule reads them: a missing reading reads
+// as none, and a day whose cycle is gone is left out.
+TEST_F(CycleRecords, EveryCycleWithItsDaysInOrder)
 {
-    const std::vector<CycleDays> cycles = readCycles(conn);
+    std::vector<CycleDays> cycles;
+    for (const CycleRecord& record : readCycleRecords(conn))
+        cycles.push_back(cycleDaysOf(record));
     ASSERT_EQ(cycles.size(), 2u);
     EXPECT_EQ(cycles[0].id, 1);
     EXPECT_EQ(cycles[0].startDate, 44970.0);
@@ -48,22 +52,12 @@ TEST_F(CycleReading, EveryCycleWithItsDaysInOrder)
     }
 }
 
-TEST_F(CycleReading, OneCycleById)
-{
-    const std::optional<CycleDays> cycle = readCycle(conn, 3);
-    ASSERT_TRUE(cycle);
-    EXPECT_EQ(cycle->id, 3);
-    EXPECT_EQ(cycle->days, 28);
-    EXPECT_EQ(cycle->readings.size(), 3u);
-    EXPECT_FALSE(readCycle(conn, 99)); // its day is left, the cycle is not
-}
-
-TEST(CycleReadingOfAnEmptyFile, GivesNoCycles)
+TEST(CycleRecordsOfAnEmptyFile, AreNone)
 {
     korimo::testing::TempDatabase db;
     Connection conn;
     conn.setConnectionString(db.connectionString());
-    EXPECT_TRUE(readCycles(conn).empty());
+    EXPECT_TRUE(readCycleRecords(conn).empty());
 }
 
 } // namespace
