@@ -34,18 +34,11 @@ std::vector<Valid> validReadings(const CycleDays& cycle)
 
 TemperatureUnit unitOf(const std::vector<Valid>& valid)
 {
-    if (valid.empty())
-        return TemperatureUnit::Celsius;
-    std::vector<std::int64_t> t;
+    std::vector<double> t;
     t.reserve(valid.size());
     for (const Valid& v : valid)
-        t.push_back(v.t);
-    // Twice the median, so that an even count (the mean of the two middle readings) stays whole.
-    const auto upper = t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2);
-    std::nth_element(t.begin(), upper, t.end());
-    const std::int64_t lower = t.size() % 2 == 1 ? *upper : *std::max_element(t.begin(), upper);
-    return *upper + lower > 2 * kFahrenheitMedianAboveHundredths ? TemperatureUnit::Fahrenheit
-                                                                  : TemperatureUnit::Celsius;
+        t.push_back(v.day->temperature);
+    return unitOfReadings(t).value_or(TemperatureUnit::Celsius);
 }
 
 struct Confirmed {
@@ -81,39 +74,6 @@ std::optional<Confirmed> confirm(std::span<const Valid> after, std::int64_t cove
 }
 
 } // namespace
-
-std::int64_t hundredths(double temperature)
-{
-    if (!std::isfinite(temperature))
-        return 0;
-    const double magnitude = std::fabs(temperature);
-    // Far beyond any reading, and too long to spell out in fixed notation: no decimals matter.
-    if (magnitude >= 1e15)
-        return static_cast<std::int64_t>(std::llround(std::clamp(temperature * 100.0, -9e18, 9e18)));
-    if (magnitude < 0.001)
-        return 0;
-    char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed);
-    if (ec != std::errc())
-        return std::llround(temperature * 100.0);
-    const char* p = text;
-    std::int64_t whole = 0;
-    for (; p != end && *p != '.'; ++p)
-        whole = whole * 10 + (*p - '0');
-    int decimals[3] = {0, 0, 0};
-    if (p != end)
-        ++p;
-    for (int k = 0; k < 3 && p != end; ++k, ++p)
-        decimals[k] = *p - '0';
-    // A third decimal of 5 or more is half a hundredth or more: away from zero.
-    const std::int64_t result = whole * 100 + std::int64_t{decimals[0]} * 10 + decimals[1] + (decimals[2] >= 5 ? 1 : 0);
-    return temperature < 0 ? -result : result;
-}
-
-bool isReading(double temperature)
-{
-    return hundredths(temperature) > 0;
-}
 
 ShiftAnalysis findTemperatureShift(const CycleDays& cycle)
 {

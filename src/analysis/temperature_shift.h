@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/body_temperature.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,7 +24,9 @@ struct CycleDays {
     std::vector<DayReading> readings; // read in 序号 order whatever the order given
 };
 
-enum class TemperatureUnit { Celsius, Fahrenheit };
+using korimo::TemperatureUnit;
+using korimo::hundredths;
+using korimo::isReading;
 
 // Which form of the rule confirmed the shift.
 enum class Confirmation {
@@ -53,22 +57,9 @@ struct ShiftAnalysis {
     std::optional<TemperatureShift> shift;           // empty when no shift is confirmed
 };
 
-// A cycle's readings are in °F when their median is above 45 degrees: no body temperature in °C
-// comes near it and none in °F goes below it.
-inline constexpr std::int64_t kFahrenheitMedianAboveHundredths = 4500;
 // The rise of the third reading above the coverline that confirms a shift on its own.
 inline constexpr std::int64_t kCelsiusRiseHundredths = 20;
 inline constexpr std::int64_t kFahrenheitRiseHundredths = 40;
-
-// A reading in hundredths of a degree. The reading is taken as the grids show it (the shortest
-// decimal that reads back as the same double) and rounded half away from zero, so 36.55 is 3655
-// and 36.35 is 3635 although neither is exact in binary, and 36.555 is 3656. Comparing these
-// integers keeps 36.55 − 36.35 at exactly 0.20. Not-a-number and infinities give 0.
-std::int64_t hundredths(double temperature);
-
-// A day counts only when its reading is above 0 in hundredths; the other days are passed over
-// as if they were not there.
-bool isReading(double temperature);
 
 // The symptothermal rule on one cycle. Only days with a reading count, in 序号 order. A
 // candidate is a reading higher than each of the six readings before it, the highest of those six
