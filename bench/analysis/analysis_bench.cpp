@@ -43,9 +43,11 @@ std::vector<CycleDays> thousandCycles()
 void BM_AnalyseThousandCycles(benchmark::State& state)
 {
     const std::vector<CycleDays> cycles = thousandCycles();
+    // Today falls in the last cycle, which is then running, as in a file in daily use.
+    const double today = cycles.back().startDate + 14;
     int shifts = 0;
     for (auto _ : state) {
-        const FileAnalysis result = analyseCycles(cycles);
+        const FileAnalysis result = analyseCycles(cycles, today);
         shifts = result.statistics.cyclesWithShift;
         benchmark::DoNotOptimize(result.statistics.expectedNextStart);
     }

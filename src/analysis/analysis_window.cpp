@@ -5,7 +5,9 @@
 #include "analysis/cycle_chart.h"
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_report.h"
+#include "core/cycle_length.h"
 #include "data/values.h"
+#include "platform/clock.h"
 #include "platform/guard.h"
 
 #include <QCheckBox>
@@ -27,10 +29,13 @@ W* place(W* widget, const char* name, QRect geometry)
     return widget;
 }
 
-QStringList rowOf(const CycleRecord& c, const ShiftAnalysis& a)
+QStringList rowOf(const CycleRecord& c, const ShiftAnalysis& a, double today)
 {
-    QStringList row{c.startDate ? dateText(*c.startDate) : QString(),
-                    c.days ? QString::number(*c.days) : QString(), c.note};
+    QString days = c.days ? QString::number(*c.days) : QString();
+    // Its 天数 is still a plan: the statistics leave it out of the lengths.
+    if (c.startDate && c.days && cycleIsRunning(*c.startDate, *c.days, today))
+        days += QStringLiteral("(进行中)");
+    QStringList row{c.startDate ? dateText(*c.startDate) : QString(), days, c.note};
     if (!a.shift)
         return row << kNotFound << kNotFound << kNotFound << kNotFound;
     const TemperatureShift& s = *a.shift;
@@ -77,7 +82,7 @@ void TFrmCycleAnalysis::createControls()
     cycles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cycles_->setSelectionBehavior(QAbstractItemView::SelectRows);
     cycles_->verticalHeader()->hide();
-    const int widths[] = {90, 46, 200, 60, 70, 100, 80};
+    const int widths[] = {90, 76, 170, 60, 70, 100, 80}; // 天数 holds "28(进行中)"
     for (int c = 0; c < cycles_->columnCount(); ++c)
         cycles_->setColumnWidth(c, widths[c]);
     cycles_->horizontalHeader()->setStretchLastSection(true);
@@ -109,12 +114,13 @@ void TFrmCycleAnalysis::showCycles()
     days.reserve(cycles.size());
     for (const CycleRecord& c : cycles)
         days.push_back(cycleDaysOf(c));
-    const FileAnalysis analysis = analyseCycles(days);
+    const double today = toDateTimeValue(platform::today());
+    const FileAnalysis analysis = analyseCycles(days, today);
 
     statistics_->setText(statisticsLines(analysis.statistics).join(u'\n'));
     cycles_->setRowCount(static_cast<int>(cycles.size()));
     for (std::size_t r = 0; r < cycles.size(); ++r) {
-        const QStringList row = rowOf(cycles[r], analysis.cycles[r]);
+        const QStringList row = rowOf(cycles[r], analysis.cycles[r], today);
         for (qsizetype c = 0; c < row.size(); ++c) {
             auto* item = new QTableWidgetItem(row[c]);
             if (c != 2) // the note reads from the left like the cycles grid's

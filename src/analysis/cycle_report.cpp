@@ -5,6 +5,7 @@
 #include "chart/chart_output.h"
 #include "core/error.h"
 #include "data/values.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 
 #include <QBuffer>
@@ -237,7 +238,7 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
     days.reserve(cycles.size());
     for (const CycleRecord& c : cycles)
         days.push_back(cycleDaysOf(c));
-    const FileAnalysis analysis = analyseCycles(days);
+    const FileAnalysis analysis = analyseCycles(days, toDateTimeValue(platform::today()));
     // The report is made in memory first: a failure while drawing then leaves no file at all.
     QByteArray pdf;
     QBuffer buffer(&pdf);

@@ -1,5 +1,7 @@
 #include "analysis/cycle_statistics.h"
 
+#include "core/cycle_length.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
@@ -7,30 +9,17 @@
 namespace korimo::analysis {
 namespace {
 
-// numerator / denominator rounded half up (towards +infinity on a tie), denominator > 0. Done in
-// integers so that 28.5 days is a tie and never 28.499999.
-std::int64_t roundedHalfUp(std::int64_t numerator, std::int64_t denominator)
+// The latest 起始日期 of all, running cycles included, plus the expected length of the ended ones.
+std::optional<double> expectedNextStart(std::span<const CycleSummary> cycles,
+                                        std::span<const CycleLength> ended)
 {
-    const std::int64_t twice = 2 * numerator + denominator;
-    const std::int64_t divisor = 2 * denominator;
-    const std::int64_t quotient = twice / divisor;
-    return twice % divisor < 0 ? quotient - 1 : quotient;
-}
-
-double expectedNextStart(std::span<const CycleSummary> cycles)
-{
-    std::vector<const CycleSummary*> byStart;
-    byStart.reserve(cycles.size());
+    const std::optional<int> length = expectedCycleLength(ended);
+    if (!length)
+        return std::nullopt;
+    double latest = cycles.front().startDate;
     for (const CycleSummary& c : cycles)
-        byStart.push_back(&c);
-    std::stable_sort(byStart.begin(), byStart.end(),
-                     [](const CycleSummary* a, const CycleSummary* b) { return a->startDate < b->startDate; });
-    const std::size_t recent = std::min(byStart.size(), kCyclesForNextStart);
-    std::int64_t days = 0;
-    for (auto it = byStart.end() - static_cast<std::ptrdiff_t>(recent); it != byStart.end(); ++it)
-        days += (*it)->days;
-    return byStart.back()->startDate
-           + static_cast<double>(roundedHalfUp(days, static_cast<std::int64_t>(recent)));
+        latest = std::max(latest, c.startDate);
+    return latest + *length;
 }
 
 } // namespace
@@ -42,29 +31,37 @@ CycleStatistics cycleStatistics(std::span<const CycleSummary> cycles)
     if (cycles.empty())
         return s;
 
-    std::int64_t days = 0;
+    // A running cycle's 天数 is a plan: only ended cycles tell how long cycles are.
+    std::vector<CycleLength> ended;
     std::int64_t daysAfterShift = 0;
-    int shortest = cycles.front().days;
-    int longest = cycles.front().days;
     for (const CycleSummary& c : cycles) {
-        days += c.days;
-        shortest = std::min(shortest, c.days);
-        longest = std::max(longest, c.days);
+        if (!c.running)
+            ended.push_back({c.startDate, c.days});
         if (c.daysAfterShift) {
             ++s.cyclesWithShift;
             daysAfterShift += *c.daysAfterShift;
         }
     }
-    s.averageDays = static_cast<double>(days) / s.count;
-    s.shortestDays = shortest;
-    s.longestDays = longest;
+    if (!ended.empty()) {
+        std::int64_t days = 0;
+        int shortest = ended.front().days;
+        int longest = ended.front().days;
+        for (const CycleLength& c : ended) {
+            days += c.days;
+            shortest = std::min(shortest, c.days);
+            longest = std::max(longest, c.days);
+        }
+        s.averageDays = static_cast<double>(days) / static_cast<double>(ended.size());
+        s.shortestDays = shortest;
+        s.longestDays = longest;
+    }
     if (s.cyclesWithShift > 0)
         s.averageDaysAfterShift = static_cast<double>(daysAfterShift) / s.cyclesWithShift;
-    s.expectedNextStart = expectedNextStart(cycles);
+    s.expectedNextStart = expectedNextStart(cycles, ended);
     return s;
 }
 
-FileAnalysis analyseCycles(std::span<const CycleDays> cycles)
+FileAnalysis analyseCycles(std::span<const CycleDays> cycles, double today)
 {
     FileAnalysis result;
     result.cycles.reserve(cycles.size());
@@ -74,7 +71,8 @@ FileAnalysis analyseCycles(std::span<const CycleDays> cycles)
         result.cycles.push_back(findTemperatureShift(c));
         const std::optional<TemperatureShift>& shift = result.cycles.back().shift;
         summaries.push_back({c.startDate, c.days,
-                             shift ? std::optional<int>(shift->daysAfterShift) : std::nullopt});
+                             shift ? std::optional<int>(shift->daysAfterShift) : std::nullopt,
+                             cycleIsRunning(c.startDate, c.days, today)});
     }
     result.statistics = cycleStatistics(summaries);
     return result;

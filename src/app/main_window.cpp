@@ -192,7 +192,7 @@ bool TFrm_Main::DBGrid1KeyDown(const QKeyEvent& event)
 
 bool TFrm_Main::DBGrid2KeyDown(const QKeyEvent& event)
 {
-    return swallowDownOnLastRow(*Q2, event);
+    return swallowDownOnLastRow(*Q2, event) || spaceTogglesFlag(event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,12 +84,14 @@ public:
     void ToolButton13Click();
     void ToolButton15Click();
     void ToolButton16Click();
+    void ToolButton17Click();
     void PopupMenu1Popup();
     void PopupMenu2Popup();
     void N1Click();
     void N2Click();
     void N3Click();
     void N4Click();
+    void N6Click();
     void CheckBox1Click();
     void SwitchDatabase(const QString& connectionString);
 
@@ -186,6 +188,22 @@ private:
     void cyclesImported();
 
     QToolButton* ToolButton16; // "周期分析", after the demonstration switch
+    // "今天", after "周期分析": the toolbar's last place. Its menu PopupMenu3 holds "今天" (N5)
+    // and the other daily command, "新周期" (N6), for which the toolbar has no room.
+    QToolButton* ToolButton17;
+    QMenu* PopupMenu3;
+    QAction* N5;
+    QAction* N6;
+
+    // Keys for every command, told in the buttons' accessible descriptions.
+    void createShortcuts();
+    // Space on a flag cell of the records grid; true when it toggled the flag.
+    bool spaceTogglesFlag(const QKeyEvent& event);
+    // Makes the stored cycle current and runs the cycle selection, as a click on its row would;
+    // false when the cycles list does not show it.
+    bool selectCycle(qint64 id);
+    // Makes the drawn cycle's day current in the 体温 column; with edit, opens its editor.
+    void showDay(const QDate& day, bool edit);
 
     bool shown_once_ = false;
     bool coverline_shown_ = false; // off at start, kept while the program runs, never stored

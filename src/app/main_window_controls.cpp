@@ -7,6 +7,7 @@
 #include "chart/chart.h"
 #include "platform/guard.h"
 #include "records/cycle_editing.h"
+#include "records/record_editing.h"
 #include "widgets/db_grid.h"
 
 #include <QAction>
@@ -106,10 +107,26 @@ void TFrm_Main::createToolBar()
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(x, 4, 125, 35);
     CheckBox1->setCursor(Qt::PointingHandCursor);
-    CheckBox1->setFocusPolicy(Qt::ClickFocus); // not reachable by Tab
     // The analysis comes after the demonstration switch, so that no earlier control moves.
     x += 125 + 12;
     ToolButton16 = makeToolButton(ToolBar1, "ToolButton16", "周期分析", "analysis", x);
+    // The last place the toolbar has: "今天", the command of every morning, one click away; the
+    // rarer daily commands are items of its menu.
+    x += 79 + 8;
+    ToolButton17 = makeToolButton(ToolBar1, "ToolButton17", "今天", "today", x);
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    N5 = PopupMenu3->addAction(ToolButton17->icon(), QStringLiteral("今天"));
+    N6 = PopupMenu3->addAction(QStringLiteral("新周期"));
+    N5->setObjectName(QStringLiteral("N5"));
+    N6->setObjectName(QStringLiteral("N6"));
+    ToolButton17->setMenu(PopupMenu3);
+    ToolButton17->setPopupMode(QToolButton::MenuButtonPopup);
+    // The keyboard reaches the switch too: after the toolbar's buttons, before the grids.
+    CheckBox1->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(ToolButton13, ToolButton16);
+    QWidget::setTabOrder(ToolButton16, ToolButton17);
+    QWidget::setTabOrder(ToolButton17, CheckBox1);
 }
 
 void TFrm_Main::createCycleGroup()
@@ -198,6 +215,9 @@ void TFrm_Main::wireHandlers()
     on(ToolButton13, &QToolButton::clicked, &TFrm_Main::ToolButton13Click);
     on(ToolButton15, &QToolButton::clicked, &TFrm_Main::ToolButton15Click);
     on(ToolButton16, &QToolButton::clicked, &TFrm_Main::ToolButton16Click);
+    on(ToolButton17, &QToolButton::clicked, &TFrm_Main::ToolButton17Click);
+    on(N5, &QAction::triggered, &TFrm_Main::ToolButton17Click);
+    on(N6, &QAction::triggered, &TFrm_Main::N6Click);
     on(CheckBox1, &QCheckBox::clicked, &TFrm_Main::CheckBox1Click);
     on(PopupMenu1, &QMenu::aboutToShow, &TFrm_Main::PopupMenu1Popup);
     on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Popup);
@@ -223,6 +243,11 @@ void TFrm_Main::wireHandlers()
     // The grid's own delete would take the cycle alone and leave its day records behind.
     DBGrid1->setOnDeleteRow([this] { records::deleteCycleFromGrid(cycleContext()); });
     DBGrid2->setOnKeyDown([this](const QKeyEvent& e) { return DBGrid2KeyDown(e); });
+    // A typed 体温 must be a body temperature; a refusal reaches the grid as the field's own would.
+    DBGrid2->setOnCheckText([this](int column, const QString& text) {
+        return records::acceptTypedValue(this, *Q2, DBGrid2->column(column).fieldName, text);
+    });
+    createShortcuts();
 }
 
 } // namespace korimo

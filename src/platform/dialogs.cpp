@@ -1,9 +1,14 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace korimo::platform {
 namespace {
@@ -60,6 +65,29 @@ public:
     {
         runBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok,
                QMessageBox::Ok);
+    }
+    std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) override
+    {
+        QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dialog.setWindowTitle(appTitle());
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new QLabel(text, &dialog);
+        auto* date = new QDateEdit(proposed, &dialog);
+        date->setObjectName(QStringLiteral("DateEdit"));
+        // The same order as the dates the user types into the cycles grid: 2010-01-01.
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setCalendarPopup(true);
+        label->setBuddy(date);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(date);
+        layout->addWidget(buttons);
+        date->setFocus();
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return date->date();
     }
     std::optional<QString> openFile(QWidget* parent, const QString& filter,
                                     const QString& fileName) override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,10 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // Information box: title "Korimo", information icon, OK.
     virtual void information(QWidget* parent, const QString& text) = 0;
+
+    // Asks for a calendar day: the text above a date field that holds the proposed day, title
+    // "Korimo", OK and Cancel. The chosen day, or nothing when cancelled.
+    virtual std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) = 0;
 
     // Open and save dialogs: the chosen full path, or nothing when cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& filter,

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
+#include "records/transaction.h"
 
 namespace korimo::records {
 namespace {
@@ -11,21 +12,6 @@ namespace {
 const QString kId = QStringLiteral("编号");
 const QString kStart = QStringLiteral("起始日期");
 const QString kDays = QStringLiteral("天数");
-
-// Runs `work` inside a transaction: committed when it returns, rolled back when it throws.
-template <class F>
-void inTransaction(Connection& connection, F&& work)
-{
-    connection.beginTrans();
-    try {
-        work();
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
-    }
-}
 
 // Deletes the current cycle's day records and the cycle row in one transaction. On failure
 // everything is rolled back and the error passed on.

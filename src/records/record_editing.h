@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace korimo {
 
 class Query;
@@ -20,6 +22,12 @@ void toggleFlag(Query& records, const QString& fieldName);
 // "保存记录": stores the current day (an unchanged one is stored unchanged). Does nothing on an
 // empty or closed list.
 void saveRecord(Query& records);
+
+// The rule for a text typed into the records grid, before it goes into the current day: a 体温
+// in neither body range is refused (an Error whose message names both ranges), one in the other
+// unit than the cycle's other readings is asked about (false when the user answers No). Other
+// columns, the empty text, 0 and text that is no number pass: the field's own parsing decides.
+bool acceptTypedValue(QWidget* parent, const Query& records, const QString& fieldName, const QString& text);
 
 // The records grid takes typing only while a stored cycle is current and the working data is on.
 bool recordsReadOnly(qint64 currentCycleId, bool demonstration);

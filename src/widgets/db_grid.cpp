@@ -287,11 +287,15 @@ void DbGrid::syncCurrent()
     QModelIndex target;
     if (row >= 0 && row < model_->rowCount() && current_column_ < model_->columnCount())
         target = model_->index(row, current_column_);
-    if (currentIndex() != target) {
+    const bool moved = currentIndex() != target;
+    if (moved) {
         FlagScope scope(syncing_);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
     }
-    if (target.isValid())
+    // Only a move of the current cell brings it into view. The focus coming back, a stored row or
+    // a repaint leave the view where the user scrolled it: a click that gives the grid the focus
+    // must land on the cell that was under the pointer, not on one the view jumped to meanwhile.
+    if (moved && target.isValid())
         scrollTo(target);
     viewport()->update();
     verticalHeader()->viewport()->update();

@@ -68,6 +68,10 @@ struct DbGridDrawCell {
 //  - key down(event): every key pressed in the grid or its editor, before the grid handles it;
 //    returning true swallows the key.
 //  - delete row(): replaces the grid's own deletion of the current row, after the question.
+//  - check text(column, text): a text typed into a cell, before it is written into the row.
+//    Throwing refuses it with the exception's message, as a text the column cannot hold; false
+//    refuses it without one (the user answered a question No). Either way the editor stays open
+//    with the text and the column keeps its value.
 //  - error(exception): an error of the Query (a failed post or delete) or of a callback. Without a
 //    handler the grid shows it in the program's error box, as every handler guard does.
 class DbGrid : public QTableView {
@@ -79,6 +83,7 @@ public:
     using DrawCellHandler = std::function<void(DbGridDrawCell& cell)>;
     using KeyDownHandler = std::function<bool(const QKeyEvent& event)>;
     using DeleteRowHandler = std::function<void()>;
+    using CheckTextHandler = std::function<bool(int column, const QString& text)>;
     using ErrorHandler = std::function<void(const std::exception& error)>;
 
     explicit DbGrid(QWidget* parent = nullptr);
@@ -135,6 +140,7 @@ public:
     void setOnDrawColumnCell(DrawCellHandler handler) { on_draw_cell_ = std::move(handler); }
     void setOnKeyDown(KeyDownHandler handler) { on_key_down_ = std::move(handler); }
     void setOnDeleteRow(DeleteRowHandler handler) { on_delete_row_ = std::move(handler); }
+    void setOnCheckText(CheckTextHandler handler) { on_check_text_ = std::move(handler); }
     void setOnError(ErrorHandler handler) { on_error_ = std::move(handler); }
 
 signals:
@@ -175,6 +181,7 @@ private:
     // Editing.
     bool editorModified() const;
     bool writeEditorText(); // false when refused (message shown, editor kept)
+    void keepRefusedText(const QString& text);
     void closeEditorDiscarding();
     void startEditing(const QString& typed);
     bool acceptsChar(int column, QChar c) const;
@@ -240,6 +247,7 @@ private:
     DrawCellHandler on_draw_cell_;
     KeyDownHandler on_key_down_;
     DeleteRowHandler on_delete_row_;
+    CheckTextHandler on_check_text_;
     ErrorHandler on_error_;
 };
 

@@ -96,21 +96,30 @@ bool DbGrid::writeEditorText()
         return true;
     const QString text = editor_->text();
     try {
+        if (on_check_text_ && !on_check_text_(current_column_, text)) {
+            keepRefusedText(text);
+            return false;
+        }
         query_->field(field).setAsText(text);
     } catch (const std::exception& e) {
-        // The column keeps its value; the user gets the text back to correct it.
         showInvalidValue(e);
-        if (isEditing()) {
-            editor_->setFocus();
-        } else {
-            showEditor();
-            if (isEditing())
-                editor_->setText(text);
-        }
+        keepRefusedText(text);
         return false;
     }
     editor_original_text_ = text;
     return true;
+}
+
+void DbGrid::keepRefusedText(const QString& text)
+{
+    // The column keeps its value; the user gets the text back to correct it.
+    if (isEditing()) {
+        editor_->setFocus();
+    } else {
+        showEditor();
+        if (isEditing())
+            editor_->setText(text);
+    }
 }
 
 bool DbGrid::closeEditorWritingText()

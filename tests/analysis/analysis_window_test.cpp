@@ -1,6 +1,7 @@
 #include "analysis/analysis_window.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
+#include "fixed_today.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using namespace korimo;
 using namespace korimo::analysis;
+using korimo::testing::FixedToday;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::TempDatabase;
 
@@ -53,6 +55,7 @@ protected:
     TempDatabase db;
     Connection conn;
     ScriptedDialogs dialogs;
+    FixedToday today{QDate(2024, 6, 1)}; // every cycle of the file has ended
     std::vector<bool> switches;
     int imports = 0;
 };
@@ -92,6 +95,22 @@ TEST_F(AnalysisWindow, ShowsTheStatisticsAboveTheTable)
     EXPECT_EQ(statistics->text(), QStringLiteral("周期数：3　平均天数：20.3天　最短：3天　最长：30天\n"
                                                  "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/19"));
     EXPECT_LT(statistics->geometry().bottom(), control<QTableWidget>(window, "TableCycles")->geometry().top());
+}
+
+TEST_F(AnalysisWindow, ARunningCycleIsMarkedAndLeftOutOfTheLengths)
+{
+    // The third cycle, 2024-02-28 with 3 days, ends on 2024-03-01: that day it is still running.
+    FixedToday running(QDate(2024, 3, 1));
+    TFrmCycleAnalysis window(context());
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("3(进行中)"));
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("30"));
+    // It is counted, but the lengths are those of the two ended cycles, and the next start is
+    // its own start plus their average: 2024-02-28 plus 29 days.
+    EXPECT_EQ(control<QLabel>(window, "LabelStatistics")->text(),
+              QStringLiteral("周期数：3　平均天数：29.0天　最短：28天　最长：30天\n"
+                             "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/28"));
 }
 
 TEST_F(AnalysisWindow, TheCoverlineSwitchTellsTheMainWindowAtOnce)

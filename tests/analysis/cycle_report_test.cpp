@@ -45,12 +45,15 @@ PdfInfo pdfInfo(const QString& path)
     return info;
 }
 
+// A today after every cycle of these tests: they have all ended.
+constexpr double kAfterEveryCycle = 80000.0; // in the 2119th year
+
 FileAnalysis analysisOf(const std::vector<CycleRecord>& cycles)
 {
     std::vector<CycleDays> days;
     for (const CycleRecord& c : cycles)
         days.push_back(cycleDaysOf(c));
-    return analyseCycles(days);
+    return analyseCycles(days, kAfterEveryCycle);
 }
 
 class Report : public ::testing::Test {

@@ -49,6 +49,16 @@ const StatisticsCase kCases[] = {
      {{100, 20, kNoShift}, {100, 40, kNoShift}, {130, 30, kNoShift}, {160, 30, kNoShift}, {190, 30, kNoShift},
       {220, 30, kNoShift}, {250, 30, kNoShift}},
      {7, 210.0 / 7, 20, 40, 0, std::nullopt, 282.0}},
+    // The latest cycle is still running: its planned 40 days are no length yet. It is counted and
+    // its shift too, but the lengths and the next start come from the ended cycles: 28 and 30
+    // days, so the next start is 29 days after the running cycle's start.
+    {"ARunningCycleIsCountedButItsPlannedDaysAreNot",
+     {{45000, 28, kNoShift}, {45028, 30, 16}, {45058, 40, 12, true}},
+     {3, 29.0, 28, 30, 2, 14.0, 45087.0}},
+    // Only a running cycle: no length is known and no next start can be told.
+    {"OnlyARunningCycle",
+     {{45058, 28, kNoShift, true}},
+     {1, std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt}},
 };
 
 class CycleStatisticsTable : public ::testing::TestWithParam<StatisticsCase> {};
@@ -86,7 +96,7 @@ TEST(AnalyseCycles, EachCycleGoesThroughTheRuleAndItsShiftIntoTheStatistics)
         cycleOf(45000, 28, {36.3, 36.3, 36.3, 36.3, 36.3, 36.3, 36.7, 36.8, 36.9}),
         cycleOf(45028, 30, std::vector<double>(30, 36.5)),
     };
-    const FileAnalysis result = analyseCycles(cycles);
+    const FileAnalysis result = analyseCycles(cycles, 46000);
     ASSERT_EQ(result.cycles.size(), 2u);
     ASSERT_TRUE(result.cycles[0].shift);
     EXPECT_EQ(result.cycles[0].shift->firstHigherDay, 7);
@@ -97,9 +107,29 @@ TEST(AnalyseCycles, EachCycleGoesThroughTheRuleAndItsShiftIntoTheStatistics)
     EXPECT_EQ(result.statistics.expectedNextStart, 45028.0 + 29.0);
 }
 
+TEST(AnalyseCycles, ACycleWhoseLastDayIsTodayOrLaterIsRunning)
+{
+    // The last cycle starts on day 45056 and plans 34 days: its last day is 45089.
+    const std::vector<CycleDays> cycles{cycleOf(45000, 28, {}), cycleOf(45028, 26, {}), cycleOf(45056, 34, {})};
+    struct Case {
+        double today;
+        bool lastRunning;
+    };
+    for (const Case c : {Case{45089, true}, Case{45070, true}, Case{45089.9, true}, Case{45090, false}}) {
+        SCOPED_TRACE(c.today);
+        const CycleStatistics s = analyseCycles(cycles, c.today).statistics;
+        EXPECT_EQ(s.count, 3);
+        EXPECT_EQ(s.averageDays, c.lastRunning ? 27.0 : 88.0 / 3);
+        EXPECT_EQ(s.shortestDays, 26);
+        EXPECT_EQ(s.longestDays, c.lastRunning ? 28 : 34);
+        // The latest start plus the rounded average of the ended cycles.
+        EXPECT_EQ(s.expectedNextStart, 45056.0 + (c.lastRunning ? 27.0 : 29.0));
+    }
+}
+
 TEST(AnalyseCycles, NoCyclesGiveNoResults)
 {
-    const FileAnalysis result = analyseCycles({});
+    const FileAnalysis result = analyseCycles({}, 45000);
     EXPECT_TRUE(result.cycles.empty());
     EXPECT_EQ(result.statistics.count, 0);
     EXPECT_FALSE(result.statistics.averageDays);

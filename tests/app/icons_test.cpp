@@ -27,7 +27,7 @@ QImage imageOf(const QIcon& icon, int size, qreal ratio = 1.0)
 QList<QToolButton*> toolButtons(TFrm_Main& w)
 {
     return {ToolButton10(w), ToolButton1(w), ToolButton6(w), ToolButton8(w), ToolButton15(w), ToolButton13(w),
-            control<QToolButton>(w, "ToolButton16")};
+            control<QToolButton>(w, "ToolButton16"), control<QToolButton>(w, "ToolButton17")};
 }
 
 } // namespace
@@ -65,7 +65,7 @@ TEST(Toolbar, EveryCommandShowsAPictureOfItsOwn)
 
 TEST(Toolbar, PicturesAtTwiceTheDensityAreDrawnForIt)
 {
-    for (const char* name : {"help", "print", "guide", "update", "backup", "exit", "analysis"}) {
+    for (const char* name : {"help", "print", "guide", "update", "backup", "exit", "analysis", "today"}) {
         const QIcon icon = toolbarIcon(QLatin1String(name));
         ASSERT_FALSE(icon.isNull()) << name;
         EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16))) << name;

@@ -154,7 +154,8 @@ TEST(MainWindow, LayoutPlacesEveryControl)
     EXPECT_EQ(Button6(*w)->text(), QStringLiteral("保存曲线为图片文件"));
     EXPECT_EQ(GroupBox3(*w)->title(), QStringLiteral("体温曲线"));
     EXPECT_EQ(CheckBox1(*w)->text(), QStringLiteral("演示数据(点击切换)"));
-    EXPECT_FALSE(CheckBox1(*w)->focusPolicy() & Qt::TabFocus);
+    // Reachable by Tab, so the keyboard alone can switch the data (the order: keyboard tests).
+    EXPECT_TRUE(CheckBox1(*w)->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(w->font().pixelSize(), 12);
     EXPECT_EQ(DBGrid1(*w)->columnWidth(0), 85);
     EXPECT_EQ(DBGrid2(*w)->columnWidth(5), 81);

@@ -36,6 +36,8 @@ inline QToolButton* ToolButton8(const TFrm_Main& w) { return control<QToolButton
 inline QToolButton* ToolButton15(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton15"); }
 inline QToolButton* ToolButton13(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton13"); }
 inline QCheckBox* CheckBox1(const TFrm_Main& w) { return control<QCheckBox>(w, "CheckBox1"); }
+inline QToolButton* ToolButton16(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton16"); }
+inline QToolButton* ToolButton17(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton17"); }
 inline QGroupBox* GroupBox1(const TFrm_Main& w) { return control<QGroupBox>(w, "GroupBox1"); }
 inline QGroupBox* GroupBox2(const TFrm_Main& w) { return control<QGroupBox>(w, "GroupBox2"); }
 inline QGroupBox* GroupBox3(const TFrm_Main& w) { return control<QGroupBox>(w, "GroupBox3"); }
@@ -56,6 +58,9 @@ inline QAction* N1(const TFrm_Main& w) { return control<QAction>(w, "N1"); }
 inline QAction* N2(const TFrm_Main& w) { return control<QAction>(w, "N2"); }
 inline QAction* N3(const TFrm_Main& w) { return control<QAction>(w, "N3"); }
 inline QAction* N4(const TFrm_Main& w) { return control<QAction>(w, "N4"); }
+inline QMenu* PopupMenu3(const TFrm_Main& w) { return control<QMenu>(w, "PopupMenu3"); }
+inline QAction* N5(const TFrm_Main& w) { return control<QAction>(w, "N5"); }
+inline QAction* N6(const TFrm_Main& w) { return control<QAction>(w, "N6"); }
 inline Query* Q1(const TFrm_Main& w) { return control<Query>(w, "Q1"); }
 inline Query* Q2(const TFrm_Main& w) { return control<Query>(w, "Q2"); }
 inline Query* Q3(const TFrm_Main& w) { return control<Query>(w, "Q3"); }

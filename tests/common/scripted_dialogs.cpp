@@ -61,54 +61,64 @@ std::optional<QString> ScriptedDialogs::nextFile()
 
 void ScriptedDialogs::message(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Message, QStringLiteral("Korimo"), text, {}});
+    shown_.push_back({Kind::Message, QStringLiteral("Korimo"), text, {}, {}});
 }
 
 bool ScriptedDialogs::confirm(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Confirm, QStringLiteral("Confirm"), text, {}});
+    shown_.push_back({Kind::Confirm, QStringLiteral("Confirm"), text, {}, {}});
     return nextAnswer();
 }
 
 bool ScriptedDialogs::warningQuestion(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Warning, QStringLiteral("Warning"), text, {}});
+    shown_.push_back({Kind::Warning, QStringLiteral("Warning"), text, {}, {}});
     return nextAnswer();
 }
 
 bool ScriptedDialogs::question(QWidget*, const QString& caption, const QString& text)
 {
-    shown_.push_back({Kind::Question, caption, text, {}});
+    shown_.push_back({Kind::Question, caption, text, {}, {}});
     return nextAnswer();
 }
 
 bool ScriptedDialogs::confirmOkCancel(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::OkCancel, QStringLiteral("Confirm"), text, {}});
+    shown_.push_back({Kind::OkCancel, QStringLiteral("Confirm"), text, {}, {}});
     return nextAnswer();
 }
 
 void ScriptedDialogs::error(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Error, QStringLiteral("Korimo"), text, {}});
+    shown_.push_back({Kind::Error, QStringLiteral("Korimo"), text, {}, {}});
 }
 
 void ScriptedDialogs::information(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Information, QStringLiteral("Korimo"), text, {}});
+    shown_.push_back({Kind::Information, QStringLiteral("Korimo"), text, {}, {}});
+}
+
+std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, const QDate& proposed)
+{
+    shown_.push_back({Kind::Date, QStringLiteral("Korimo"), text, {}, proposed});
+    if (dates_.empty())
+        return std::nullopt;
+    const std::optional<QDate> date = dates_.front();
+    dates_.pop_front();
+    return date;
 }
 
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter,
                                                  const QString& fileName)
 {
-    shown_.push_back({Kind::Open, QString(), filter, fileName});
+    shown_.push_back({Kind::Open, QString(), filter, fileName, {}});
     return nextFile();
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& filter,
                                                  const QString& fileName)
 {
-    shown_.push_back({Kind::Save, QString(), filter, fileName});
+    shown_.push_back({Kind::Save, QString(), filter, fileName, {}});
     return nextFile();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,13 @@ namespace korimo::testing {
 // test ever blocks on a modal window. Installed for its lifetime.
 class ScriptedDialogs final : public platform::Dialogs {
 public:
-    enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Open, Save };
+    enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Date, Open, Save };
     struct Shown {
         Kind kind;
         QString title;  // the caption the real box would carry
         QString text;   // message text, or the filter for file dialogs
         QString fileName; // proposed file name (file dialogs only)
+        QDate date;       // proposed day (date questions only)
     };
 
     ScriptedDialogs();
@@ -35,6 +37,10 @@ public:
     {
         files_.push_back({path.has_value(), path.value_or(QString())});
     }
+
+    // Answers for the next date questions, in order: a day, or nullopt for Cancel. Unscripted:
+    // Cancel.
+    void chooseDate(std::optional<QDate> date) { dates_.push_back(date); }
 
     // The next file dialog fails with this error instead of answering, as a broken desktop
     // portal would: for the windows' error handling.
@@ -55,6 +61,7 @@ public:
     bool confirmOkCancel(QWidget*, const QString& text) override;
     void error(QWidget*, const QString& text) override;
     void information(QWidget*, const QString& text) override;
+    std::optional<QDate> askDate(QWidget*, const QString& text, const QDate& proposed) override;
     std::optional<QString> openFile(QWidget*, const QString& filter, const QString& fileName) override;
     std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& fileName) override;
 
@@ -65,6 +72,7 @@ private:
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
     std::deque<std::pair<bool, QString>> files_; // chosen?, path
+    std::deque<std::optional<QDate>> dates_;
     bool unanswered_ = false;
     QString file_failure_;
 };

@@ -2,6 +2,9 @@
 #include "qt_printers.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -165,5 +168,43 @@ TEST(QtDialogs, FileDialogsOfferTheFiltersAndTheProposedNameAndReturnTheChoice)
         }
         EXPECT_TRUE(seen.proposed.endsWith(QStringLiteral("/曲线"))) << seen.proposed.toStdString();
         EXPECT_EQ(answer, c.accept ? std::optional<QString>(chosen) : std::nullopt);
+    }
+}
+
+TEST(QtDialogs, TheDateQuestionProposesTheDayAndReturnsTheChosenOne)
+{
+    platform::setDialogs(nullptr);
+    struct Case {
+        const char* what;
+        bool accept;
+    };
+    for (const Case c : {Case{"chosen", true}, Case{"cancelled", false}}) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        QString title;
+        QString label;
+        QDate proposed;
+        whenModalIsUp([&](QWidget* modal) {
+            auto* field = modal->findChild<QDateEdit*>(QStringLiteral("DateEdit"));
+            auto* buttons = modal->findChild<QDialogButtonBox*>();
+            if (field == nullptr || buttons == nullptr) {
+                modal->close();
+                return;
+            }
+            shown = true;
+            title = modal->windowTitle();
+            if (const auto* text = modal->findChild<QLabel*>())
+                label = text->text();
+            proposed = field->date();
+            field->setDate(QDate(2026, 11, 17));
+            buttons->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        const std::optional<QDate> answer =
+            dialogs().askDate(nullptr, QStringLiteral("新周期的第一天："), QDate(2026, 11, 19));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(title, QStringLiteral("Korimo"));
+        EXPECT_EQ(label, QStringLiteral("新周期的第一天："));
+        EXPECT_EQ(proposed, QDate(2026, 11, 19));
+        EXPECT_EQ(answer, c.accept ? std::optional<QDate>(QDate(2026, 11, 17)) : std::nullopt);
     }
 }

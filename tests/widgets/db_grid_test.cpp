@@ -588,6 +588,50 @@ TEST_F(DbGridTest, InvalidValueIsRefusedWithItsMessageAndTheValueKept)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(DbGridTest, TheTextCheckRefusesWithAMessageOrWithoutOneAndTheTextStays)
+{
+    addCycles(1);
+    addDays(1, 2);
+    open(QStringLiteral("select * from Heat"), kAllTypesColumns);
+    std::vector<std::pair<int, QString>> checked;
+    grid->setOnCheckText([&](int column, const QString& text) {
+        checked.emplace_back(column, text);
+        if (text == QLatin1String("99"))
+            throw Error(QStringLiteral("99 is refused"));
+        return text != QLatin1String("42"); // as if the user had answered No
+    });
+    struct Case {
+        QString text;
+        QStringList messages;
+        bool written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("99"), {QStringLiteral("99 is refused")}, false},
+        {QStringLiteral("42"), {}, false},
+        {QStringLiteral("37"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dialogs.clear();
+        checked.clear();
+        grid->setCurrentColumn(2);
+        type(c.text);
+        key(Qt::Key_Return);
+        EXPECT_EQ(checked, (std::vector<std::pair<int, QString>>{{2, c.text}}));
+        EXPECT_EQ(dialogs.texts(Kind::Message), c.messages);
+        EXPECT_EQ(grid->isEditing(), !c.written);
+        if (grid->isEditing()) {
+            EXPECT_EQ(grid->editor()->text(), c.text);
+            EXPECT_EQ(shown(0, 2), QStringLiteral("36.5")) << "the column keeps its value";
+            key(Qt::Key_Escape);
+            key(Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(shown(0, 2), c.text);
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DbGridTest, FocusLossWritesTheOpenCellBeforeTheExitEvent)
 {
     openCycles(2);

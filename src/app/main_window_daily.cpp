@@ -1,0 +1,161 @@
+// The main window's daily commands: "今天" and "新周期", and the shortcuts of every command.
+#include "app/main_window.h"
+
+#include "data/query.h"
+#include "data/values.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "records/new_cycle.h"
+#include "records/todays_day.h"
+#include "widgets/db_grid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace korimo {
+namespace {
+
+QString dayText(const QDate& day)
+{
+    return dateText(toDateTimeValue(day));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// "今天"
+
+void TFrm_Main::ToolButton17Click()
+{
+    // Like every switch to another cycle, it stores what is being typed first.
+    if (!storePendingEdits())
+        return;
+    const QDate today = platform::today();
+    const bool demonstration = CheckBox1->isChecked();
+    const qint64 id = records::cycleHoldingDay(Conn, today);
+    if (id != 0) {
+        if (!selectCycle(id))
+            return;
+    } else if (demonstration) {
+        platform::dialogs().message(this, QStringLiteral("演示数据中没有包含今天（%1）的周期。").arg(dayText(today)));
+        return;
+    } else {
+        const QString offer = QStringLiteral("没有包含今天（%1）的周期。今天开始一个新周期吗？").arg(dayText(today));
+        if (!platform::dialogs().confirm(this, offer)
+            || !records::startNewCycle(this, cycleContext(), today, today))
+            return;
+    }
+    showDay(today, !demonstration);
+}
+
+bool TFrm_Main::selectCycle(qint64 id)
+{
+    if (!Q1->isOpen() || !Q1->locate(QStringLiteral("编号"), {id}))
+        return false;
+    DBGrid1CellClick(DBGrid1->currentColumn()); // as a click on that row would
+    return true;
+}
+
+void TFrm_Main::showDay(const QDate& day, bool edit)
+{
+    const int row = records::rowOfDay(*Q2, day);
+    if (row < 0)
+        return;
+    Q2->moveTo(row);
+    for (int column = 0; column < DBGrid2->columnCount(); ++column)
+        if (DBGrid2->column(column).fieldName == QStringLiteral("体温"))
+            DBGrid2->setCurrentColumn(column);
+    if (!edit)
+        return;
+    // The read-only rule follows the cycle just selected, whatever column was current before.
+    DBGrid2ColEnter(DBGrid2->currentColumn());
+    DBGrid2->setFocus(Qt::OtherFocusReason);
+    DBGrid2->showEditor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// "新周期"
+
+void TFrm_Main::N6Click()
+{
+    if (demonstrationRefuses())
+        return;
+    if (!storePendingEdits())
+        return;
+    const QDate today = platform::today();
+    const std::optional<QDate> first = platform::dialogs().askDate(this, records::kAskFirstDay, today);
+    if (first)
+        records::startNewCycle(this, cycleContext(), *first, today);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool TFrm_Main::spaceTogglesFlag(const QKeyEvent& event)
+{
+    // Space on a flag cell toggles it as a click does; "√" and "－" are on no keyboard. An open
+    // editor takes the blank as text, as any other cell's does.
+    if (event.key() != Qt::Key_Space || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || DBGrid2->isEditing())
+        return false;
+    const QString field = DBGrid2->currentFieldName();
+    if (field != QStringLiteral("月经") && field != QStringLiteral("同房"))
+        return false;
+    DBGrid2CellClick(DBGrid2->currentColumn());
+    return true;
+}
+
+void TFrm_Main::createShortcuts()
+{
+    struct Command {
+        QKeySequence keys;
+        QAbstractButton* button; // where the shortcut is told, and which takes the focus
+        QAction* menuItem;       // the command, when it is an item of the button's menu
+    };
+    const Command commands[] = {
+        {QKeySequence(Qt::Key_F1), ToolButton10, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), ToolButton1, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), ToolButton13, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), Button4, nullptr},
+        {QKeySequence(Qt::Key_F5), Button5, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), ToolButton17, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ToolButton17, N6},
+    };
+    for (const Command& c : commands) {
+        auto* shortcut = new QAction(this);
+        shortcut->setShortcut(c.keys);
+        // The window's own action: the keys work wherever the focus is in it, a grid and its
+        // editor included.
+        shortcut->setShortcutContext(Qt::WindowShortcut);
+        addAction(shortcut);
+        QAbstractButton* button = c.button;
+        QAction* menuItem = c.menuItem;
+        connect(shortcut, &QAction::triggered, this, [button, menuItem] {
+            // As a click would: the button takes the focus first, so a grid being typed into
+            // writes its cell and stores its day (or refuses the text and keeps the focus).
+            button->setFocus(Qt::ShortcutFocusReason);
+            if (!button->hasFocus())
+                return;
+            if (menuItem != nullptr)
+                menuItem->trigger();
+            else
+                button->click();
+        });
+        // Told where a screen reader reads the button, and beside a menu item.
+        const QString keys = c.keys.toString(QKeySequence::NativeText);
+        QString told = button->accessibleDescription();
+        if (menuItem == nullptr) {
+            told = QStringLiteral("快捷键：%1。").arg(keys) + told;
+        } else {
+            menuItem->setShortcut(c.keys);
+            menuItem->setShortcutContext(Qt::WidgetShortcut); // the window's action runs it
+            told += QStringLiteral("菜单中的“%1”：%2。").arg(menuItem->text(), keys);
+        }
+        button->setAccessibleDescription(told);
+    }
+}
+
+} // namespace korimo
