@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/ini_file.h"
+#include "platform/placement.h"
 #include "platform/shell.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
@@ -25,7 +26,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 namespace korimo {
@@ -136,11 +136,7 @@ void TFrm_Main::showEvent(QShowEvent* event)
     if (shown_once_)
         return;
     shown_once_ = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    platform::placeOnScreen(*this);
     guarded(this, [this] { FormShow(); });
 }
 

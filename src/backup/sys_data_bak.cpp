@@ -3,16 +3,15 @@
 #include "backup/backup_restore.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/placement.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <exception>
@@ -149,8 +148,7 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
     on(Button6, &TFrmSysDataBak::Button6Click);
 
     // Centred on the desktop, not on the main window.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::placeOnScreen(*this);
 }
 
 void TFrmSysDataBak::on(QPushButton* button, void (TFrmSysDataBak::*handler)())

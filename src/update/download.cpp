@@ -3,17 +3,16 @@
 #include "net/http_client.h"
 #include "platform/dialogs.h"
 #include "platform/disk_space.h"
+#include "platform/placement.h"
 #include "platform/process.h"
 #include "update/version.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -210,10 +209,7 @@ TfmDownload::TfmDownload(const QString& programFolder, QWidget* parent)
     Button1->setGeometry(231, 101, 75, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    platform::placeOnScreen(*this);
 }
 
 TfmDownload::~TfmDownload()
