@@ -153,6 +153,9 @@ void TFrm_Main::FormShow()
 
 void TFrm_Main::paintRow(const Query& query, DbGridDrawCell& cell) const
 {
+    // The rows have colours of their own: so has their text, or a desktop's light text would
+    // stand on them.
+    cell.text = cellText();
     if (cell.selected) {
         cell.background = kCurrentCellColour;
         return;

@@ -181,7 +181,7 @@ TEST_F(WindowTest, PanelsAreLightBlueAndTheRestoreNoteIsRed)
     for (int y = 0; y < note.height() && !red; ++y)
         for (int x = 0; x < note.width() && !red; ++x) {
             const QColor c(note.pixel(x, y));
-            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            red = c.red() >= 150 && c.green() < 40 && c.blue() < 40; // a dark red, to be read on the panel
         }
     EXPECT_TRUE(red);
     qApp->setStyleSheet(skin);
