@@ -6,6 +6,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_report.h"
 #include "data/values.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 
 #include <QCheckBox>
@@ -54,7 +55,7 @@ TFrmCycleAnalysis::TFrmCycleAnalysis(AnalysisContext context, QWidget* parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("周期分析"));
     // A window of its own inherits nothing from the main window: take over its font and face.
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(parent != nullptr ? parent->font() : face);
     if (parent != nullptr) {

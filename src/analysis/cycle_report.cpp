@@ -5,6 +5,7 @@
 #include "chart/chart_output.h"
 #include "core/error.h"
 #include "data/values.h"
+#include "platform/fonts.h"
 #include "platform/dialogs.h"
 
 #include <QBuffer>
@@ -40,7 +41,7 @@ QString number(double value, int decimals)
 
 QFont reportFont(double points, bool bold = false)
 {
-    QFont f(QStringLiteral("宋体"));
+    QFont f = platform::lookFont(QStringLiteral("宋体"));
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

@@ -12,6 +12,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "platform/placement.h"
@@ -68,7 +69,7 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(QStringLiteral("Korimo"));
     setWindowIcon(applicationIcon());
-    QFont font(QStringLiteral("宋体"));
+    QFont font = platform::lookFont(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
     setFixedSize(865, 682);

@@ -2,6 +2,7 @@
 
 #include "backup/backup_restore.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/placement.h"
 
@@ -49,7 +50,7 @@ const QString kSheet = QStringLiteral(
 // Labels and buttons inside the panels are set smaller than the window.
 QFont panelFont()
 {
-    QFont font(QStringLiteral("Roman"));
+    QFont font = platform::lookFont(QStringLiteral("Roman"));
     font.setPixelSize(11);
     return font;
 }
@@ -115,7 +116,7 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("数据备份/恢复"));
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(face);
     setFixedSize(460, 393);

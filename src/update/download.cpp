@@ -3,6 +3,7 @@
 #include "net/http_client.h"
 #include "platform/dialogs.h"
 #include "platform/disk_space.h"
+#include "platform/fonts.h"
 #include "platform/placement.h"
 #include "platform/process.h"
 #include "update/version.h"
@@ -187,7 +188,7 @@ TfmDownload::TfmDownload(const QString& programFolder, QWidget* parent)
     // A sizeable frame whose caption bar has no buttons: the only way out is "取消".
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("下载"));
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(face);
     // 325 x 165 outside, less a sizeable frame and its caption bar.

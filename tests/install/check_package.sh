@@ -27,7 +27,7 @@ grep -q '^dr-xr-xr-x .* ./usr/lib/korimo/$' "$work/contents" || fail "the progra
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for package in libqt6widgets6 libqt6printsupport6 libsqlcipher0 cups-client xdg-utils \
-    'fonts-arphic-uming | fonts-wqy-zenhei'; do
+    fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core; do
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done
 case "$(dpkg-deb --field "$deb" Recommends)" in *xchm*) ;; *) fail "no help viewer recommended" ;; esac
