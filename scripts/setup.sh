@@ -19,12 +19,14 @@ packages=(
 # "宋体", "Roman" and the dialogs, WenQuanYi Zen Hei for the Han characters UMing lacks, DejaVu Sans
 # for "Arial".
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
-# libFuzzer, clang-tidy, which checks src/, and what the package tests use: the desktop entry and
+# libFuzzer, clang-tidy, which checks src/, what the package tests use: the desktop entry and
 # AppStream validators, and dpkg-dev with file, which CPack needs to compute the Debian package's
-# dependencies.
+# dependencies; and the desktop's accessibility bus with its Python bindings, over which a test
+# reads Korimo as a screen reader does.
 if [ "${1:-}" = "--test" ]; then
   packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy
-             desktop-file-utils appstream dpkg-dev file)
+             desktop-file-utils appstream dpkg-dev file
+             dbus at-spi2-core python3-pyatspi)
 fi
 
 missing=()

@@ -73,6 +73,7 @@ void TFrmCycleAnalysis::createControls()
 {
     statistics_ = place(new QLabel(this), "LabelStatistics", QRect(12, 10, 696, 40));
     cycles_ = place(new QTableWidget(this), "TableCycles", QRect(12, 56, 696, 360));
+    cycles_->setAccessibleName(QStringLiteral("周期分析结果"));
     cycles_->setColumnCount(static_cast<int>(tableColumns().size()));
     cycles_->setHorizontalHeaderLabels(tableColumns());
     cycles_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -11,6 +11,7 @@
 #include "backup/working_database.h"
 #include "data/connection_string.h"
 #include "data/query.h"
+#include "data/values.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -21,6 +22,8 @@
 #include "update/update_window.h"
 #include "widgets/db_grid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -40,6 +43,17 @@ QString withSeparator(QString folder)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+
+// A screen reader is told that the main window is a window, and reads its caption as its name;
+// a plain widget would be announced as a mere filler.
+QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TFrm_Main::staticMetaObject.className()) && object != nullptr
+        && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
@@ -67,6 +81,11 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
       AppPath(appPath), DataPath(dataPath)
 {
     setObjectName(QStringLiteral("Frm_Main"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleMainWindow);
+        return true;
+    }();
+    (void)accessible;
     setWindowTitle(QStringLiteral("Korimo"));
     setWindowIcon(applicationIcon());
     QFont font = platform::lookFont(QStringLiteral("宋体"));
@@ -218,8 +237,20 @@ void TFrm_Main::cycleDeleted(qint64 id)
         return;
     Q2->close();
     Q3->close();
-    clearCurve(*DBChart1);
+    clearChart();
     drawn_cycle_ = 0;
+}
+
+void TFrm_Main::clearChart()
+{
+    clearCurve(*DBChart1);
+    drawn_.reset();
+    describeChart();
+}
+
+void TFrm_Main::describeChart()
+{
+    DBChart1->setAccessibleDescription(drawn_ ? describeCurve(*drawn_, *DBChart1) : noCurveDescription());
 }
 
 bool TFrm_Main::storePendingEdits()
@@ -273,7 +304,7 @@ void TFrm_Main::Button3Click()
     records::deleteCycle(this, cycleContext());
     // With the last cycle gone nothing is selected any more: the chart must not go on showing it.
     if (Q1->isOpen() && Q1->rowCount() == 0)
-        clearCurve(*DBChart1);
+        clearChart();
 }
 
 void TFrm_Main::DBGrid2CellClick(int column)
@@ -305,8 +336,11 @@ void TFrm_Main::Button5Click()
 {
     const qint64 id = records::currentCycleId(*Q1);
     drawCurve(*Q1, *Q2, *Q3, *Q_Pub, *DBChart1);
-    if (id != 0)
+    if (id != 0) {
         drawn_cycle_ = id;
+        drawn_ = DrawnCycle{toDate(Q1->fieldByName(QStringLiteral("起始日期")).asDateTime()),
+                            static_cast<int>(Q1->fieldByName(QStringLiteral("天数")).asInteger())};
+    }
     refreshCoverline();
 }
 
@@ -388,6 +422,7 @@ void TFrm_Main::refreshCoverline()
         DBChart1->setOverlay(analysis::coverlineOverlayOf(*DBChart1));
     else if (!DBChart1->overlay().isEmpty())
         DBChart1->clearOverlay();
+    describeChart();
 }
 
 void TFrm_Main::cyclesImported()
@@ -478,7 +513,7 @@ void TFrm_Main::CheckBox1Click()
         Conn.setReadOnly(false);
         SwitchDatabase(BuildConnectionString(DataFile));
         if (Q1->recordCount() == 0)
-            clearCurve(*DBChart1);
+            clearChart();
         DBGrid1->setReadOnly(false);
         DBGrid2->setReadOnly(false);
     }
