@@ -117,6 +117,11 @@ struct UserFolderCase {
     const char* expected;
 };
 
+void PrintTo(const UserFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TheUsersDataFolder : public ::testing::TestWithParam<UserFolderCase> {};
 
 TEST_P(TheUsersDataFolder, IsKorimoUnderTheDataHome)
