@@ -22,8 +22,6 @@
 #include "update/update_window.h"
 #include "widgets/db_grid.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -43,17 +41,6 @@ QString withSeparator(QString folder)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-
-// A screen reader is told that the main window is a window, and reads its caption as its name;
-// a plain widget would be announced as a mere filler.
-QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TFrm_Main::staticMetaObject.className()) && object != nullptr
-        && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
 }
 
 } // namespace
@@ -81,11 +68,6 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
       AppPath(appPath), DataPath(dataPath)
 {
     setObjectName(QStringLiteral("Frm_Main"));
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleMainWindow);
-        return true;
-    }();
-    (void)accessible;
     setWindowTitle(QStringLiteral("Korimo"));
     setWindowIcon(applicationIcon());
     QFont font = platform::lookFont(QStringLiteral("宋体"));

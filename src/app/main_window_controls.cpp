@@ -9,6 +9,8 @@
 #include "records/cycle_editing.h"
 #include "widgets/db_grid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -40,6 +42,16 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, 
 }
 
 // A toolbar button: its picture (resources/icons/<icon>.svg) above its caption, at x.
+// A screen reader is told that the main window is a window, and reads its caption as its name;
+// a plain widget would be announced as a mere filler.
+QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TFrm_Main::staticMetaObject.className()) && object != nullptr
+        && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 // The flags show their marks; a screen reader says what they mean.
 std::map<QString, QString> spokenFlags()
 {
@@ -63,6 +75,12 @@ QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* capt
 
 void TFrm_Main::createControls()
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleMainWindow);
+        return true;
+    }();
+    (void)accessible;
+
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(4, 2, 856, 679);
