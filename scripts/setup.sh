@@ -8,20 +8,25 @@ packages=(
   qt6-base-dev libsqlcipher-dev
   librsvg2-bin fp-utils
   cups-client
-  fonts-arphic-uming fonts-wqy-zenhei
+  fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core
   xchm xdg-utils
   xvfb xauth
   googletest libgtest-dev libbenchmark-dev
 )
 # librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at
-# build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it.
+# build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it. The three
+# font packages hold the faces Korimo draws in, whatever else the machine has: AR PL UMing for
+# "宋体", "Roman" and the dialogs, WenQuanYi Zen Hei for the Han characters UMing lacks, DejaVu Sans
+# for "Arial".
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
-# libFuzzer, clang-tidy, which checks src/, and what the package tests use: the desktop entry and
-# AppStream validators, and dpkg-dev with file, which CPack needs to compute the Debian package's
-# dependencies.
+# libFuzzer, clang-tidy, which checks src/, what the package tests use: the desktop entry and
+# AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's
+# dependencies, and lintian, which checks the package; and the desktop's accessibility bus with its
+# Python bindings, over which a test reads Korimo as a screen reader does.
 if [ "${1:-}" = "--test" ]; then
   packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy
-             desktop-file-utils appstream dpkg-dev file)
+             desktop-file-utils appstream dpkg-dev file lintian
+             dbus at-spi2-core python3-pyatspi)
 fi
 
 missing=()

@@ -505,7 +505,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    platform::installFontSubstitutions();
+    platform::installLookFaces();
     applySkin(app);
 
     benchmark::RegisterBenchmark("BM_StartupEmptyWindow", BM_StartupEmptyWindow)

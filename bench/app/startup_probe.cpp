@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         QStandardPaths::setTestModeEnabled(true);
         korimo::platform::setDialogs(&no_boxes);
         QApplication::setApplicationName(QStringLiteral("Korimo"));
-        korimo::platform::installFontSubstitutions();
+        korimo::platform::installLookFaces();
         korimo::applySkin(app);
         korimo::platform::runPendingDeletions();
         window = std::make_unique<korimo::TFrm_Main>(QString::fromLocal8Bit(argv[2]));

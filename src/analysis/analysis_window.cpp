@@ -8,6 +8,7 @@
 #include "core/cycle_length.h"
 #include "data/values.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 
 #include <QCheckBox>
@@ -59,7 +60,7 @@ TFrmCycleAnalysis::TFrmCycleAnalysis(AnalysisContext context, QWidget* parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("周期分析"));
     // A window of its own inherits nothing from the main window: take over its font and face.
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(parent != nullptr ? parent->font() : face);
     if (parent != nullptr) {
@@ -77,6 +78,7 @@ void TFrmCycleAnalysis::createControls()
 {
     statistics_ = place(new QLabel(this), "LabelStatistics", QRect(12, 10, 696, 40));
     cycles_ = place(new QTableWidget(this), "TableCycles", QRect(12, 56, 696, 360));
+    cycles_->setAccessibleName(QStringLiteral("周期分析结果"));
     cycles_->setColumnCount(static_cast<int>(tableColumns().size()));
     cycles_->setHorizontalHeaderLabels(tableColumns());
     cycles_->setEditTriggers(QAbstractItemView::NoEditTriggers);

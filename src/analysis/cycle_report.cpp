@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "data/values.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/dialogs.h"
 
 #include <QBuffer>
@@ -41,7 +42,7 @@ QString number(double value, int decimals)
 
 QFont reportFont(double points, bool bold = false)
 {
-    QFont f(QStringLiteral("宋体"));
+    QFont f = platform::lookFont(QStringLiteral("宋体"));
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("korimo"));
     // Every window of the program, the backup and update windows too, shows Korimo's icon.
     QApplication::setWindowIcon(korimo::applicationIcon());
-    korimo::platform::installFontSubstitutions();
+    korimo::platform::installLookFaces();
     korimo::applySkin(app);
     korimo::platform::runPendingDeletions();
 

@@ -11,9 +11,12 @@
 #include "backup/working_database.h"
 #include "data/connection_string.h"
 #include "data/query.h"
+#include "data/values.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/ini_file.h"
+#include "platform/placement.h"
 #include "platform/shell.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
@@ -25,7 +28,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 namespace korimo {
@@ -68,7 +70,7 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(QStringLiteral("Korimo"));
     setWindowIcon(applicationIcon());
-    QFont font(QStringLiteral("宋体"));
+    QFont font = platform::lookFont(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
     setFixedSize(865, 682);
@@ -136,11 +138,7 @@ void TFrm_Main::showEvent(QShowEvent* event)
     if (shown_once_)
         return;
     shown_once_ = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    platform::placeOnScreen(*this);
     guarded(this, [this] { FormShow(); });
 }
 
@@ -157,6 +155,9 @@ void TFrm_Main::FormShow()
 
 void TFrm_Main::paintRow(const Query& query, DbGridDrawCell& cell) const
 {
+    // The rows have colours of their own: so has their text, or a desktop's light text would
+    // stand on them.
+    cell.text = cellText();
     if (cell.selected) {
         cell.background = kCurrentCellColour;
         return;
@@ -218,8 +219,20 @@ void TFrm_Main::cycleDeleted(qint64 id)
         return;
     Q2->close();
     Q3->close();
-    clearCurve(*DBChart1);
+    clearChart();
     drawn_cycle_ = 0;
+}
+
+void TFrm_Main::clearChart()
+{
+    clearCurve(*DBChart1);
+    drawn_.reset();
+    describeChart();
+}
+
+void TFrm_Main::describeChart()
+{
+    DBChart1->setAccessibleDescription(drawn_ ? describeCurve(*drawn_, *DBChart1) : noCurveDescription());
 }
 
 bool TFrm_Main::storePendingEdits()
@@ -273,7 +286,7 @@ void TFrm_Main::Button3Click()
     records::deleteCycle(this, cycleContext());
     // With the last cycle gone nothing is selected any more: the chart must not go on showing it.
     if (Q1->isOpen() && Q1->rowCount() == 0)
-        clearCurve(*DBChart1);
+        clearChart();
 }
 
 void TFrm_Main::DBGrid2CellClick(int column)
@@ -305,8 +318,11 @@ void TFrm_Main::Button5Click()
 {
     const qint64 id = records::currentCycleId(*Q1);
     drawCurve(*Q1, *Q2, *Q3, *Q_Pub, *DBChart1);
-    if (id != 0)
+    if (id != 0) {
         drawn_cycle_ = id;
+        drawn_ = DrawnCycle{toDate(Q1->fieldByName(QStringLiteral("起始日期")).asDateTime()),
+                            static_cast<int>(Q1->fieldByName(QStringLiteral("天数")).asInteger())};
+    }
     refreshCoverline();
 }
 
@@ -388,6 +404,7 @@ void TFrm_Main::refreshCoverline()
         DBChart1->setOverlay(analysis::coverlineOverlayOf(*DBChart1));
     else if (!DBChart1->overlay().isEmpty())
         DBChart1->clearOverlay();
+    describeChart();
 }
 
 void TFrm_Main::cyclesImported()
@@ -478,7 +495,7 @@ void TFrm_Main::CheckBox1Click()
         Conn.setReadOnly(false);
         SwitchDatabase(BuildConnectionString(DataFile));
         if (Q1->recordCount() == 0)
-            clearCurve(*DBChart1);
+            clearChart();
         DBGrid1->setReadOnly(false);
         DBGrid2->setReadOnly(false);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/curve_description.h"
 #include "data/connection.h"
 #include "records/cycle_editing.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -177,6 +179,11 @@ private:
     // A deleted cycle takes its days with it: when they are the ones shown, the records grid and
     // the chart let go of them.
     void cycleDeleted(qint64 id);
+    // Empties the chart; nothing is drawn any more.
+    void clearChart();
+    // What the chart shows, in words, for a screen reader: after every draw, every change of the
+    // coverline and every time the chart is emptied.
+    void describeChart();
     void paintRow(const Query& query, DbGridDrawCell& cell) const;
     bool swallowDownOnLastRow(const Query& query, const QKeyEvent& event) const;
 
@@ -208,6 +215,7 @@ private:
     bool shown_once_ = false;
     bool coverline_shown_ = false; // off at start, kept while the program runs, never stored
     qint64 drawn_cycle_ = 0; // the cycle whose days Q2 and Q3 hold, 0 for none
+    std::optional<DrawnCycle> drawn_; // the cycle whose curve the chart shows
     bool grid1_hints_ = true;
     bool grid2_hints_ = true;
 };

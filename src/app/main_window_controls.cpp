@@ -10,6 +10,8 @@
 #include "records/record_editing.h"
 #include "widgets/db_grid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -18,6 +20,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <map>
 
 namespace korimo {
 namespace {
@@ -39,6 +43,22 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& caption, 
 }
 
 // A toolbar button: its picture (resources/icons/<icon>.svg) above its caption, at x.
+// A screen reader is told that the main window is a window, and reads its caption as its name;
+// a plain widget would be announced as a mere filler.
+QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TFrm_Main::staticMetaObject.className()) && object != nullptr
+        && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+// The flags show their marks; a screen reader says what they mean.
+std::map<QString, QString> spokenFlags()
+{
+    return {{QStringLiteral("√"), QStringLiteral("是")}, {QStringLiteral("－"), QStringLiteral("否")}};
+}
+
 QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* caption, const char* icon, int x)
 {
     auto* b = new QToolButton(toolBar);
@@ -56,6 +76,12 @@ QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* capt
 
 void TFrm_Main::createControls()
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleMainWindow);
+        return true;
+    }();
+    (void)accessible;
+
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(4, 2, 856, 679);
@@ -83,6 +109,7 @@ void TFrm_Main::createToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFrameShape(QFrame::Box);
     ToolBar1->setGeometry(12, 14, 833, 44);
+    ToolBar1->setAccessibleName(QStringLiteral("工具栏"));
     struct Tool {
         QToolButton** button;
         const char* name;
@@ -138,6 +165,8 @@ void TFrm_Main::createCycleGroup()
     DBGrid1->setColumns({{QStringLiteral("起始日期"), 85, false, {}},
                          {QStringLiteral("天数"), 59, false, {}},
                          {QStringLiteral("说明"), 235, false, {}}});
+    DBGrid1->setAccessibleName(QStringLiteral("周期列表"));
+    DBGrid1->setAccessibleDescription(kGrid1Hint);
     DBGrid1->setAlwaysShowSelection(true);
     DBGrid1->setQuery(Q1);
     Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("新增周期"), QRect(52, 169, 57, 21));
@@ -158,6 +187,10 @@ void TFrm_Main::createRecordGroup()
                          {QStringLiteral("月经"), 36, false, {}},
                          {QStringLiteral("同房"), 42, false, {}},
                          {QStringLiteral("备注"), 81, false, {}}});
+    DBGrid2->setSpokenTexts(QStringLiteral("月经"), spokenFlags());
+    DBGrid2->setSpokenTexts(QStringLiteral("同房"), spokenFlags());
+    DBGrid2->setAccessibleName(QStringLiteral("体温记录"));
+    DBGrid2->setAccessibleDescription(kGrid2Hint);
     DBGrid2->setAlwaysShowSelection(false);
     // Day records come only from "保存周期": a row begun in this grid would belong to no cycle.
     DBGrid2->setCanInsert(false);
@@ -174,6 +207,8 @@ void TFrm_Main::createChartGroup()
     DBChart1 = new Chart(GroupBox3);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
     DBChart1->setGeometry(9, 16, 814, 376);
+    DBChart1->setAccessibleName(QStringLiteral("体温曲线"));
+    describeChart();
 }
 
 void TFrm_Main::createHintMenus()

@@ -48,7 +48,7 @@ ProgramPaths decideProgramPaths(const LayoutFacts& facts)
 {
     ProgramPaths paths;
     paths.programFolder = withSeparator(facts.programFolder);
-    if (facts.programFolderWritable) {
+    if (!facts.installedMark) {
         paths.layout = Layout::Portable;
         paths.dataFolder = paths.programFolder;
         return paths;
@@ -63,8 +63,8 @@ ProgramPaths prepareProgramPaths(const QString& programFolder)
 {
     LayoutFacts facts;
     facts.programFolder = programFolder;
-    facts.programFolderWritable = platform::isWritableFolder(programFolder);
-    if (!facts.programFolderWritable) {
+    facts.installedMark = QFileInfo::exists(withSeparator(programFolder) + QLatin1String(kInstalledMark));
+    if (facts.installedMark) {
         facts.userDataFolder = platform::userDataFolder();
         // A name that exists in any form counts: whatever is there, Korimo does not replace it.
         const QFileInfo working(dataFilePath(facts.userDataFolder));

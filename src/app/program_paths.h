@@ -4,16 +4,21 @@
 
 namespace korimo {
 
-// Where Korimo finds its files. A portable Korimo (its program folder is writable: the build
-// folder, an unpacked folder, a per-user copy) keeps everything beside the program. An installed
-// Korimo (program folder not writable, as a package puts it) reads its program files from there
-// and writes only under the user's data folder.
+// Where Korimo finds its files. A portable Korimo (the build folder, an unpacked folder, a per-user
+// copy) keeps everything beside the program. An installed Korimo (the install rules and the
+// package put a mark beside the program) reads its program files from there and writes only under
+// the user's data folder, whoever runs it: the superuser could write beside the program, and a
+// package's folders are as writable to root as any other package's.
 enum class Layout { Portable, Installed };
+
+// The file the install rules put beside an installed program; its presence alone makes Korimo
+// installed.
+inline constexpr char kInstalledMark[] = "installed";
 
 // What the layout is decided from.
 struct LayoutFacts {
     QString programFolder;              // the folder of the running executable
-    bool programFolderWritable = false;
+    bool installedMark = false;         // programFolder + kInstalledMark exists
     QString userDataFolder;             // Korimo's folder among the user's data
     bool userWorkingFileExists = false; // userDataFolder + "Data/Data.mdb"
 };

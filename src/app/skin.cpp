@@ -8,6 +8,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <memory>
+
 namespace korimo {
 namespace {
 
@@ -89,9 +91,26 @@ void fillBackground(QWidget* widget, const QBrush& brush)
 
 } // namespace
 
+QPalette skinPalette()
+{
+    // The light palette the skin's colours were chosen against: Fusion's own.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = fusion->standardPalette();
+    // A role the palette leaves unset would be filled in from the desktop's palette.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r != QPalette::NoRole)
+                palette.setBrush(group, r, palette.brush(group, r));
+        }
+    return palette;
+}
+
 void applySkin(QApplication& /*app*/)
 {
     QApplication::setStyle(new SkinStyle);
+    // After the style, which would otherwise put its own palette in place.
+    QApplication::setPalette(skinPalette());
 }
 
 void paintMainWindowFaces(QWidget* window, QWidget* panel, QWidget* toolbar)

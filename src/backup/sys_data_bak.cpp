@@ -2,17 +2,17 @@
 
 #include "backup/backup_restore.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/placement.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <exception>
@@ -41,15 +41,16 @@ const QString kLabel4Text = QStringLiteral(
     "所以一定在不得已时才执行本操作。");
 
 // The panels carry the gradient colour of an active caption; the window's own sheet wins over
-// the application's skin, which paints frames named Panel1 in its own colour.
+// the application's skin, which paints frames named Panel1 in its own colour. The restore note is
+// red, dark enough to be read on the panel's light blue (5.4:1; plain red is 2.7:1).
 const QString kSheet = QStringLiteral(
     "QFrame#Panel1, QFrame#Panel2 { background-color: rgb(185, 209, 234); }"
-    "QLabel#Label4 { color: red; }");
+    "QLabel#Label4 { color: rgb(160, 0, 0); }");
 
 // Labels and buttons inside the panels are set smaller than the window.
 QFont panelFont()
 {
-    QFont font(QStringLiteral("Roman"));
+    QFont font = platform::lookFont(QStringLiteral("Roman"));
     font.setPixelSize(11);
     return font;
 }
@@ -115,7 +116,7 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("数据备份/恢复"));
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(face);
     setFixedSize(460, 393);
@@ -149,8 +150,7 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
     on(Button6, &TFrmSysDataBak::Button6Click);
 
     // Centred on the desktop, not on the main window.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::placeOnScreen(*this);
 }
 
 void TFrmSysDataBak::on(QPushButton* button, void (TFrmSysDataBak::*handler)())

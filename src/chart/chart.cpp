@@ -5,6 +5,8 @@
 #include "chart/chart_style.h"
 #include "chart/round.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QMouseEvent>
 
@@ -195,6 +197,18 @@ Chart::Layout Chart::layout() const
 // ---------------------------------------------------------------------------------------------
 // Chart
 
+namespace {
+
+// A screen reader is told that the chart is a chart; its name and description are the widget's.
+QAccessibleInterface* accessibleChart(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(Chart::staticMetaObject.className()) && object != nullptr && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
+}
+
+} // namespace
+
 Chart::Chart(QWidget* parent)
     : QWidget(parent),
       left_(new ChartAxis(this, AxisPosition::Left, 36.0, 37.2, 0.1, true)),
@@ -207,6 +221,11 @@ Chart::Chart(QWidget* parent)
     resize(kDefaultWidth, kDefaultHeight);
     // paint() covers every pixel, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleChart);
+        return true;
+    }();
+    (void)accessible;
 }
 
 Chart::~Chart() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fonts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -30,7 +32,7 @@ inline QString foot() { return QStringLiteral("“--”体温   “▲”月经 
 
 inline QFont font(const QString& family, int pixels, bool bold)
 {
-    QFont f(family);
+    QFont f = platform::lookFont(family);
     f.setPixelSize(pixels);
     f.setBold(bold);
     return f;

@@ -11,10 +11,4 @@ QString userDataFolderFrom(const QString& xdgDataHome, const QString& home);
 // The same for the running user.
 QString userDataFolder();
 
-// True when the running user may create files in folder. The superuser may write anywhere, so
-// the folder's own permission bits decide for every user alike (a folder made read-only is
-// read-only for the superuser too); what the bits do not show, a read-only mount or an access
-// list, is asked of the system on top. Cheap: no file is created.
-bool isWritableFolder(const QString& folder);
-
 } // namespace korimo::platform

@@ -3,17 +3,17 @@
 #include "net/http_client.h"
 #include "platform/dialogs.h"
 #include "platform/disk_space.h"
+#include "platform/fonts.h"
+#include "platform/placement.h"
 #include "platform/process.h"
 #include "update/version.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,7 +188,7 @@ TfmDownload::TfmDownload(const QString& programFolder, QWidget* parent)
     // A sizeable frame whose caption bar has no buttons: the only way out is "取消".
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("下载"));
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(face);
     // 325 x 165 outside, less a sizeable frame and its caption bar.
@@ -210,10 +210,7 @@ TfmDownload::TfmDownload(const QString& programFolder, QWidget* parent)
     Button1->setGeometry(231, 101, 75, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    platform::placeOnScreen(*this);
 }
 
 TfmDownload::~TfmDownload()

@@ -4,6 +4,7 @@
 #include "platform/guard.h"
 #include "platform/connectivity.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "update/version.h"
 #include "update/vexor_update.h"
 
@@ -67,7 +68,7 @@ TFrm_Update::TFrm_Update(const UpdateSettings& settings, std::function<void()> e
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("系统更新"));
-    QFont face(QStringLiteral("宋体"));
+    QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
     setFont(face);
     setFixedSize(272, 247);

@@ -122,6 +122,11 @@ void DbGrid::setColumns(const std::vector<DbGridColumn>& columns)
     syncCurrent();
 }
 
+void DbGrid::setSpokenTexts(const QString& fieldName, std::map<QString, QString> spoken)
+{
+    model_->setSpokenTexts(fieldName, std::move(spoken));
+}
+
 const std::vector<DbGridColumn>& DbGrid::columns() const
 {
     return model_->columns();

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QLineEdit;
@@ -94,6 +95,9 @@ public:
     Query* query() const { return query_; }
 
     void setColumns(const std::vector<DbGridColumn>& columns);
+    // What a screen reader says for a text the column of fieldName shows, where the mark alone
+    // says little (the flag "√" is read "是"); other texts are read as shown.
+    void setSpokenTexts(const QString& fieldName, std::map<QString, QString> spoken);
     const std::vector<DbGridColumn>& columns() const;
     const DbGridColumn& column(int index) const;
     int columnCount() const;

@@ -30,6 +30,11 @@ void DbGridModel::setColumns(const std::vector<DbGridColumn>& columns)
     endResetModel();
 }
 
+void DbGridModel::setSpokenTexts(const QString& fieldName, std::map<QString, QString> spoken)
+{
+    spoken_[fieldName] = std::move(spoken);
+}
+
 int DbGridModel::fieldOf(int column) const
 {
     if (query_ == nullptr || !query_->isOpen() || column < 0
@@ -87,6 +92,14 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return query_->displayText(index.row(), field);
+    case Qt::AccessibleTextRole: {
+        const QString shown = query_->displayText(index.row(), field);
+        const auto column = spoken_.find(columns_[static_cast<size_t>(index.column())].fieldName);
+        if (column == spoken_.end())
+            return shown;
+        const auto it = column->second.find(shown);
+        return it != column->second.end() ? it->second : shown;
+    }
     case Qt::TextAlignmentRole:
         // Numbers line up on their last digit, as the classic grids show them.
         return static_cast<int>(isNumeric(query_->fieldType(field)) ? Qt::AlignRight

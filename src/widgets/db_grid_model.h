@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <map>
 #include <vector>
 
 namespace korimo {
@@ -22,6 +23,7 @@ public:
     void setQuery(Query* query);
     void setColumns(const std::vector<DbGridColumn>& columns);
     const std::vector<DbGridColumn>& columns() const { return columns_; }
+    void setSpokenTexts(const QString& fieldName, std::map<QString, QString> spoken);
 
     // Field index of a grid column in the open query, -1 when absent or closed.
     int fieldOf(int column) const;
@@ -42,6 +44,7 @@ public:
 private:
     QPointer<Query> query_;
     std::vector<DbGridColumn> columns_;
+    std::map<QString, std::map<QString, QString>> spoken_; // by field name: shown text → spoken
     int rows_ = 0;
 };
 

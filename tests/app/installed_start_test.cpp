@@ -1,7 +1,10 @@
-// An installed Korimo as a package leaves it: a program folder nobody may write into, and the
-// user's working file made under XDG_DATA_HOME on the first start. The real program is started
-// offscreen and ended as the desktop ends it.
+// An installed Korimo as a package leaves it: the install rules' mark beside the program, folders
+// as writable to their owner as any package's (the tests' user owns them, as root owns /usr), and
+// the user's working file made under XDG_DATA_HOME on the first start. The real program is
+// started offscreen and ended as the desktop ends it.
 #include "program_folder.h"
+
+#include "app/program_paths.h"
 
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -23,10 +26,6 @@ namespace korimo {
 namespace {
 
 constexpr int kStartLimitMs = 60000;
-
-const QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-const QFile::Permissions kWritableFolder = kReadOnlyFolder | QFile::WriteOwner;
 
 QStringList filesUnder(const QString& folder)
 {
@@ -53,16 +52,11 @@ protected:
             ASSERT_TRUE(QFile::copy(built + QLatin1Char('/') + QLatin1String(file),
                                     program_ + QLatin1Char('/') + QLatin1String(file)))
                 << file;
-        for (const QString& folder : {program_ + QStringLiteral("/Data"), program_ + QStringLiteral("/help"), program_})
-            QFile::setPermissions(folder, kReadOnlyFolder);
+        QFile mark(program_ + QLatin1Char('/') + QLatin1String(kInstalledMark));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.close();
         dataHome_ = root_.filePath(QStringLiteral("home/.local/share"));
         workingFile_ = dataHome_ + QStringLiteral("/korimo/Data/Data.mdb");
-    }
-
-    void TearDown() override
-    {
-        for (const QString& folder : {program_, program_ + QStringLiteral("/Data"), program_ + QStringLiteral("/help")})
-            QFile::setPermissions(folder, kWritableFolder);
     }
 
     // Starts the program, waits until it holds its working file open (it connected), and ends it

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace korimo {
 namespace {
 
@@ -16,6 +18,12 @@ struct LayoutCase {
     const char* dataFolder;
     bool createWorkingFile;
 };
+
+// CTest names each case after what gtest prints of it: its name, never its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TheLayoutDecision : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -36,26 +44,83 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TheLayoutDecision,
     ::testing::Values(
         // Beside the program, even when its working file is missing: that is reported, not made.
-        LayoutCase{"WritableFolder", {kProgram, true, kUser, false}, Layout::Portable,
+        LayoutCase{"NoMark", {kProgram, false, kUser, false}, Layout::Portable, "/opt/korimo/", false},
+        LayoutCase{"NoMarkWithUserData", {kProgram, false, kUser, true}, Layout::Portable,
                    "/opt/korimo/", false},
-        LayoutCase{"WritableFolderWithUserData", {kProgram, true, kUser, true}, Layout::Portable,
-                   "/opt/korimo/", false},
-        LayoutCase{"WritableFolderWithoutSeparator", {QStringLiteral("/opt/korimo"), true, kUser, false},
+        LayoutCase{"NoMarkWithoutSeparator", {QStringLiteral("/opt/korimo"), false, kUser, false},
                    Layout::Portable, "/opt/korimo/", false},
-        LayoutCase{"ReadOnlyFolderAndMissingUserDataFolder", {kProgram, false, kUser, false},
-                   Layout::Installed, "/home/ann/.local/share/korimo/", true},
-        LayoutCase{"ReadOnlyFolderAndExistingUserData", {kProgram, false, kUser, true},
-                   Layout::Installed, "/home/ann/.local/share/korimo/", false},
-        LayoutCase{"ReadOnlyFolderAndUserFolderWithoutSeparator",
-                   {kProgram, false, QStringLiteral("/data/korimo"), true}, Layout::Installed,
-                   "/data/korimo/", false}),
+        LayoutCase{"MarkAndMissingUserDataFolder", {kProgram, true, kUser, false}, Layout::Installed,
+                   "/home/ann/.local/share/korimo/", true},
+        LayoutCase{"MarkAndExistingUserData", {kProgram, true, kUser, true}, Layout::Installed,
+                   "/home/ann/.local/share/korimo/", false},
+        LayoutCase{"MarkAndUserFolderWithoutSeparator", {kProgram, true, QStringLiteral("/data/korimo"), true},
+                   Layout::Installed, "/data/korimo/", false}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
+
+// The mark the install rules put beside the program decides, whatever the folder's permissions:
+// the superuser can write into any folder, and a package's folders are as writable as any other
+// package's.
+struct MarkCase {
+    const char* name;
+    bool mark;
+    bool readOnly;
+    Layout layout;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TheInstalledMark : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(TheInstalledMark, DecidesTheLayoutWhateverTheFoldersPermissions)
+{
+    const MarkCase& c = GetParam();
+    QTemporaryDir program;
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(program.isValid() && dataHome.isValid());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    if (c.mark) {
+        QFile mark(program.filePath(QLatin1String(kInstalledMark)));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    }
+    if (c.readOnly)
+        QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const ProgramPaths paths = prepareProgramPaths(program.path());
+    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+
+    EXPECT_EQ(paths.layout, c.layout);
+    const bool inDataHome = paths.dataFolder.startsWith(QDir(dataHome.path()).absolutePath());
+    EXPECT_EQ(inDataHome, c.layout == Layout::Installed) << paths.dataFolder.toStdString();
+    // Nothing is ever written beside an installed program.
+    if (c.layout == Layout::Installed) {
+        EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QLatin1String(kInstalledMark)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TheInstalledMark,
+    ::testing::Values(MarkCase{"MarkInAWritableFolder", true, false, Layout::Installed},
+                      MarkCase{"MarkInAReadOnlyFolder", true, true, Layout::Installed},
+                      MarkCase{"NoMarkInAWritableFolder", false, false, Layout::Portable},
+                      MarkCase{"NoMarkInAReadOnlyFolder", false, true, Layout::Portable}),
+    [](const ::testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.name); });
 
 struct UserFolderCase {
     const char* name;
     const char* xdgDataHome;
     const char* expected;
 };
+
+void PrintTo(const UserFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TheUsersDataFolder : public ::testing::TestWithParam<UserFolderCase> {};
 
@@ -74,30 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // A relative value counts as not set.
                       UserFolderCase{"Relative", "data", "/home/ann/.local/share/korimo/"}),
     [](const ::testing::TestParamInfo<UserFolderCase>& p) { return std::string(p.param.name); });
-
-// Also when the tests run as the superuser, who could create files in it anyway.
-TEST(IsWritableFolder, SaysNoForAFolderMadeReadOnly)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    EXPECT_TRUE(platform::isWritableFolder(dir.path()));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    EXPECT_FALSE(platform::isWritableFolder(dir.path()));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-TEST(IsWritableFolder, SaysNoForWhatIsNoFolder)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("korimo"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    EXPECT_FALSE(platform::isWritableFolder(file));
-    EXPECT_FALSE(platform::isWritableFolder(dir.filePath(QStringLiteral("missing"))));
-}
 
 } // namespace
 } // namespace korimo

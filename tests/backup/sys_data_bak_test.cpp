@@ -6,6 +6,7 @@
 #include "data/query.h"
 #include "data/schema.h"
 #include "peer_process.h"
+#include "platform/fonts.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("数据备份/恢复"));
     EXPECT_EQ(window->size(), QSize(460, 393));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(window->font().families(), platform::lookFaces(QStringLiteral("宋体")));
     EXPECT_EQ(window->font().pixelSize(), 12);
 
     const struct {
@@ -155,7 +156,7 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
 
     for (QWidget* w : {static_cast<QWidget*>(control<QLabel>(*window, "Label1")), static_cast<QWidget*>(control<QLabel>(*window, "Label4")),
                        static_cast<QWidget*>(control<QPushButton>(*window, "Button2")), static_cast<QWidget*>(control<QPushButton>(*window, "Button6"))}) {
-        EXPECT_EQ(w->font().family(), QStringLiteral("Roman"));
+        EXPECT_EQ(w->font().families(), platform::lookFaces(QStringLiteral("Roman")));
         EXPECT_EQ(w->font().pixelSize(), 11);
     }
     for (QLineEdit* edit : {control<QLineEdit>(*window, "Edit1"), control<QLineEdit>(*window, "Edit2")}) {
@@ -181,7 +182,7 @@ TEST_F(WindowTest, PanelsAreLightBlueAndTheRestoreNoteIsRed)
     for (int y = 0; y < note.height() && !red; ++y)
         for (int x = 0; x < note.width() && !red; ++x) {
             const QColor c(note.pixel(x, y));
-            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            red = c.red() >= 150 && c.green() < 40 && c.blue() < 40; // a dark red, to be read on the panel
         }
     EXPECT_TRUE(red);
     qApp->setStyleSheet(skin);

@@ -51,8 +51,9 @@ int pixelsOf(const QImage& image, const QColor& colour, const QRect& area)
     return n;
 }
 
-// The fixture as the chart drew it before it could carry an overlay (offscreen, the tests' fonts
-// and locale): with no overlay the chart must still be that picture, pixel for pixel.
+// The fixture as the chart drew it before it could carry an overlay (offscreen, in the faces Korimo
+// chooses, the tests' locale): with no overlay the chart must still be that picture, pixel for
+// pixel, whatever other fonts the machine has.
 QImage pictureWithoutOverlay()
 {
     return QImage(QStringLiteral(KORIMO_CHART_TEST_DATA "/chart_without_overlay.png")).convertToFormat(QImage::Format_RGB32);

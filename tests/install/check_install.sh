@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a scratch DESTDIR under /usr and checks what lands there: exactly the
-# expected files, a read-only program folder without a working file, a command that leads to the
-# program, and a desktop entry and AppStream data that their validators accept.
+# expected files, a program folder with the mark of an installed Korimo and without a working file,
+# folders with the usual permissions, a command that leads to the program, a manual page, and a
+# desktop entry and AppStream data that their validators accept.
 set -eu
 build=$1
 work=$2
@@ -17,9 +18,12 @@ bin/korimo
 lib/korimo/Data/Data_Demo.mdb
 lib/korimo/help/help.chm
 lib/korimo/help/telvar.htm
+lib/korimo/installed
 lib/korimo/korimo
 lib/korimo/korimo-restore
 share/applications/korimo.desktop
+share/doc/korimo/changelog.gz
+share/doc/korimo/copyright
 share/icons/hicolor/128x128/apps/korimo.png
 share/icons/hicolor/16x16/apps/korimo.png
 share/icons/hicolor/22x22/apps/korimo.png
@@ -29,6 +33,7 @@ share/icons/hicolor/32x32/apps/korimo.png
 share/icons/hicolor/48x48/apps/korimo.png
 share/icons/hicolor/64x64/apps/korimo.png
 share/icons/hicolor/scalable/apps/korimo.svg
+share/man/man1/korimo.1.gz
 share/metainfo/org.korimo.korimo.metainfo.xml
 LIST
 if ! diff -u "$work/expected" "$work/actual"; then
@@ -41,8 +46,10 @@ fail() { echo "FAIL: $*"; exit 1; }
   || fail "bin/korimo does not lead to lib/korimo/korimo"
 [ -x "$usr/lib/korimo/korimo" ] && [ -x "$usr/lib/korimo/korimo-restore" ] || fail "programs not executable"
 for folder in lib/korimo lib/korimo/Data lib/korimo/help; do
-  [ "$(stat -c %a "$usr/$folder")" = 555 ] || fail "$folder is not read-only: $(stat -c %a "$usr/$folder")"
+  [ "$(stat -c %a "$usr/$folder")" = 755 ] || fail "$folder is not 0755: $(stat -c %a "$usr/$folder")"
 done
+[ -s "$usr/lib/korimo/installed" ] || fail "no mark of an installed Korimo"
+zcat "$usr/share/man/man1/korimo.1.gz" | grep -q '^\.SH FILES' || fail "the manual page has no FILES"
 for size in 16 22 24 32 48 64 128 256; do
   file "$usr/share/icons/hicolor/${size}x$size/apps/korimo.png" | grep -q "$size x $size" \
     || fail "the ${size}px icon has another size"

@@ -19,15 +19,17 @@ for entry in './usr/lib/korimo/korimo$' './usr/lib/korimo/korimo-restore$' \
     './usr/share/metainfo/org.korimo.korimo.metainfo.xml$' \
     './usr/share/icons/hicolor/scalable/apps/korimo.svg$' \
     './usr/share/icons/hicolor/16x16/apps/korimo.png$' \
-    './usr/share/icons/hicolor/256x256/apps/korimo.png$'; do
+    './usr/share/icons/hicolor/256x256/apps/korimo.png$' './usr/lib/korimo/installed$' \
+    './usr/share/man/man1/korimo.1.gz$' './usr/share/doc/korimo/copyright$' \
+    './usr/share/doc/korimo/changelog.gz$'; do
   grep -q " $entry" "$work/contents" || { cat "$work/contents"; fail "no $entry in the package"; }
 done
 grep -q 'Data/Data.mdb$' "$work/contents" && fail "the package carries a working file"
-grep -q '^dr-xr-xr-x .* ./usr/lib/korimo/$' "$work/contents" || fail "the program folder is not read-only"
+grep -q '^drwxr-xr-x .* ./usr/lib/korimo/$' "$work/contents" || fail "the program folder is not 0755"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for package in libqt6widgets6 libqt6printsupport6 libsqlcipher0 cups-client xdg-utils \
-    'fonts-arphic-uming | fonts-wqy-zenhei'; do
+    fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core; do
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done
 case "$(dpkg-deb --field "$deb" Recommends)" in *xchm*) ;; *) fail "no help viewer recommended" ;; esac

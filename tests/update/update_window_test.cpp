@@ -1,6 +1,7 @@
 #include "controls.h"
 #include "fake_platform.h"
 #include "modal_driver.h"
+#include "platform/fonts.h"
 #include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
@@ -335,7 +336,7 @@ TEST_F(UpdateWindowTest, LayoutAndFixedFrame)
     EXPECT_EQ(control<QLabel>(window, "Label2")->text(), QStringLiteral("最新版本："));
     EXPECT_EQ(control<QLabel>(window, "Label3")->geometry(), QRect(24, 119, 204, 12));
     EXPECT_EQ(control<QPushButton>(window, "Button1")->geometry(), QRect(88, 152, 75, 25));
-    EXPECT_EQ(window.font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(window.font().families(), platform::lookFaces(QStringLiteral("宋体")));
     EXPECT_EQ(window.font().pixelSize(), 12);
     EXPECT_EQ(TVexorUpdate::liveInstances(), 1);
 }
