@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "data/schema.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 
 #include <QStringList>
 
@@ -164,11 +165,11 @@ void importKorimoData(const QString& source, const QString& target)
     to.connect();
 
     checkSchema(from, to);
-    to.beginTrans();
+    Transaction transaction(to);
     copyRows(from, to, QStringLiteral("Comment"), kCommentColumns);
     copyRows(from, to, QStringLiteral("Heat"), kHeatColumns);
     keepHighestId(from, to);
-    to.commitTrans();
+    transaction.commit();
     const QString check = to.valueText(QStringLiteral("PRAGMA integrity_check"));
     if (check != QLatin1String("ok"))
         throw Error(check);

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "core/error.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "platform/dialogs.h"
 
 namespace korimo::records {
@@ -12,21 +13,6 @@ const QString kId = QStringLiteral("编号");
 const QString kStart = QStringLiteral("起始日期");
 const QString kDays = QStringLiteral("天数");
 
-// Runs `work` inside a transaction: committed when it returns, rolled back when it throws.
-template <class F>
-void inTransaction(Connection& connection, F&& work)
-{
-    connection.beginTrans();
-    try {
-        work();
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
-    }
-}
-
 // Deletes the current cycle's day records and the cycle row in one transaction. On failure
 // everything is rolled back and the error passed on.
 void removeCycleWithDays(const CycleContext& c)
@@ -34,12 +20,12 @@ void removeCycleWithDays(const CycleContext& c)
     const qint64 id = currentCycleId(c.cycles);
     const int rowsBefore = c.cycles.rowCount();
     try {
-        inTransaction(c.connection, [&] {
-            c.scratch.close();
-            c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + QString::number(id));
-            c.scratch.execSql();
-            c.cycles.remove();
-        });
+        Transaction transaction(c.connection);
+        c.scratch.close();
+        c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + QString::number(id));
+        c.scratch.execSql();
+        c.cycles.remove();
+        transaction.commit();
     } catch (...) {
         // The row may already have left the list when the commit failed; the database has it
         // back after the rollback, so the list must show it again.
