@@ -139,7 +139,7 @@ void TDownloadThread::run()
     // Opening for writing fails while an updater started earlier still runs from the file
     // (ETXTBSY), or when something else stands in its place.
     const int fd = ::open(QFile::encodeName(UpdaterFile).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
     if (fd < 0) {
         handOver([this] {
             platform::dialogs().message(window_, QStringLiteral("升级程序还在执行中，不能下载"));
@@ -148,8 +148,8 @@ void TDownloadThread::run()
         return;
     }
     // The updater is started directly, so it must be executable even if an older, plain file
-    // stood there before.
-    ::fchmod(fd, 0755);
+    // stood there before; by its owner only, who downloaded it.
+    ::fchmod(fd, 0700);
 
     while (!Downloaded && !giveUp) {
         if (attempt(fd)) {
