@@ -25,13 +25,6 @@ void setWhy(QString* why, const QString& text)
         *why = text;
 }
 
-void removeWithSideFiles(const QString& path)
-{
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-    QFile::remove(path);
-}
-
 QString g_restore_helper;
 int g_restore_time_limit = kRestoreHelperTimeLimitMs;
 
@@ -47,7 +40,8 @@ QString restoreHelper()
 bool importThroughHelper(const QString& input, const QString& output, QString* why)
 {
     QProcess helper;
-    helper.start(restoreHelper(), {input, output});
+    // With the program's process id the helper ends as soon as the program does, however it ends.
+    helper.start(restoreHelper(), {input, output, QString::number(QCoreApplication::applicationPid())});
     if (!helper.waitForStarted()) {
         setWhy(why, helper.errorString());
         return false;
@@ -116,21 +110,22 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
         setWhy(why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(EEXIST))));
         return false;
     }
-    const QString temporary =
-        platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), why);
+    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
+                                                        QFileInfo(target).fileName(), why,
+                                                        platform::Temporary::Database);
     if (temporary.isEmpty())
         return false;
     try {
         // Committed rows only; an edit not yet posted is not data yet.
         onWorkingFile(db, [&](Connection& c) { c.backupTo(temporary); });
     } catch (const std::exception& e) {
-        removeWithSideFiles(temporary);
+        platform::removeTemporary(temporary);
         setWhy(why, QString::fromUtf8(e.what()));
         return false;
     }
     takePermissions(db.dataFile(), temporary);
     if (!platform::publishNoReplace(temporary, target, why)) {
-        removeWithSideFiles(temporary);
+        platform::removeTemporary(temporary);
         return false;
     }
     return true;
@@ -149,17 +144,19 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
     QString reason;
     // The chosen file is read from a private copy (reading may write the engine's side files
     // beside it), and all of it happens before the working file is touched.
-    const QString input = platform::copyToTemporary(source, folder, kBackupName, &reason);
+    const QString input =
+        platform::copyToTemporary(source, folder, kBackupName, &reason, platform::Temporary::Database);
     if (input.isEmpty()) {
         setWhy(why, reason);
         return false;
     }
-    const QString temporary = platform::createTemporary(folder, kBackupName, &reason);
+    const QString temporary =
+        platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
     const bool imported = !temporary.isEmpty() && importThroughHelper(input, temporary, &reason);
-    removeWithSideFiles(input);
+    platform::removeTemporary(input);
     if (!imported) {
         if (!temporary.isEmpty())
-            removeWithSideFiles(temporary);
+            platform::removeTemporary(temporary);
         setWhy(why, reason);
         return false;
     }
@@ -180,7 +177,7 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
         reason = QString::fromUtf8(e.what());
     }
     if (!replaced) {
-        removeWithSideFiles(temporary);
+        platform::removeTemporary(temporary);
         setWhy(why, reason);
         return false;
     }

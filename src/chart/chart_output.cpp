@@ -81,7 +81,7 @@ public:
     ~Unfinished()
     {
         if (!path_.isEmpty())
-            QFile::remove(path_);
+            platform::removeTemporary(path_);
     }
     Unfinished(const Unfinished&) = delete;
     Unfinished& operator=(const Unfinished&) = delete;
