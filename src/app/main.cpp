@@ -47,8 +47,9 @@ int main(int argc, char** argv)
 
     korimo::TFrm_Main Frm_Main(paths.programFolder, paths.dataFolder);
     // Asked to end from outside (shutdown, kill, Ctrl+C in its terminal), the program closes its
-    // window as the user would, so that what is being typed is stored first.
-    korimo::platform::onEndRequest(&Frm_Main, [&Frm_Main] { Frm_Main.close(); });
+    // windows as the user would, so that what is being typed is stored first and a download
+    // stops as "取消" stops it.
+    korimo::platform::closeOnEndRequest(Frm_Main);
     Frm_Main.show();
     return QApplication::exec();
 }

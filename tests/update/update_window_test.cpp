@@ -349,6 +349,42 @@ TEST_F(UpdateWindowTest, TheAccessibilityActionOnUpdateBehindTheDownloadWindowSt
     EXPECT_EQ(ends_, 0);
 }
 
+// The program asked to end may close the update window while its download still runs: the
+// checker that runs the download stays until the download has returned, and goes then.
+TEST_F(UpdateWindowTest, ClosedWhileItsDownloadRunsItKeepsTheCheckerUntilTheDownloadReturns)
+{
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        if (r.path.contains("Command=Version")) {
+            c.send(TestHttpServer::answer(200, "2.1"));
+            return;
+        }
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n" + QByteArray(1536, 'x'));
+        c.trickle();
+    });
+    FakeConnectivity connectivity(true);
+    Seen seen;
+    TFrm_Update* update = nullptr;
+    inspectThen(seen, [&](TFrm_Update* window) {
+        update = window;
+        clickButton1(window);
+    });
+    int aliveWhileDownloading = -1;
+    whenShown<TfmDownload>([&](TfmDownload* window) {
+        if (!control<QLabel>(*window, "LabelState")->text().startsWith(QStringLiteral("正在下载升级程序(")))
+            return false;
+        update->close();
+        aliveWhileDownloading = TVexorUpdate::liveInstances();
+        window->close();
+        return true;
+    });
+    runUpdateCommand(nullptr, settings(server, QStringLiteral("2.0")), endProgram_);
+
+    EXPECT_EQ(aliveWhileDownloading, 1);
+    EXPECT_EQ(TVexorUpdate::liveInstances(), 0);
+    EXPECT_TRUE(processes_.starts.empty());
+    EXPECT_EQ(ends_, 0);
+}
+
 TEST_F(UpdateWindowTest, VersionBelowZeroWithAFailedQueryReportsTheError)
 {
     // "0" sorts above a version starting with a blank: an update is offered, but the checker
