@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -85,6 +86,71 @@ void onWorkingFile(WorkingDatabase& db, F&& work)
     work(own);
 }
 
+// Which file a name stands for, and the state it is in.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed{};
+    bool operator==(const FileState& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileState stateOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool isSameFile(const QString& a, const QString& b)
+{
+    const FileState x = stateOf(a);
+    const FileState y = stateOf(b);
+    return x.size >= 0 && y.size >= 0 && x.device == y.device && x.inode == y.inode;
+}
+
+// The engine's files that hold committed rows beside a database file: its log, and a journal
+// that a reader plays back first.
+const char* const kCommittedSideFiles[] = {"-wal", "-journal"};
+
+// A private copy of the chosen file with its log and journal, as a reader of the file sees it;
+// the chosen files are only read. A copy taken while another program wrote to them is taken
+// again. Empty, with the reason, on failure.
+QString copyChosenFile(const QString& source, const QString& folder, QString* why)
+{
+    const auto states = [&] {
+        std::vector<FileState> all{stateOf(source)};
+        for (const char* suffix : kCommittedSideFiles)
+            all.push_back(stateOf(source + QLatin1String(suffix)));
+        return all;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::vector<FileState> before = states();
+        const QString copy = platform::copyToTemporary(source, folder, kBackupName, why,
+                                                       platform::Temporary::Database);
+        if (copy.isEmpty())
+            return {};
+        bool copied = true;
+        for (const char* suffix : kCommittedSideFiles) {
+            const QString side = source + QLatin1String(suffix);
+            if (QFileInfo::exists(side))
+                copied = copied && platform::copyBeside(side, copy + QLatin1String(suffix), why);
+        }
+        if (copied && states() == before)
+            return copy;
+        platform::removeTemporary(copy);
+        if (!copied)
+            return {};
+    }
+    setWhy(why, QStringLiteral("The chosen file kept changing while it was copied."));
+    return {};
+}
+
 } // namespace
 
 QString backupFolderFromChosenName(const QString& chosenName)
@@ -143,9 +209,23 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
     const QString folder = QFileInfo(dataFile).absolutePath();
     QString reason;
     // The chosen file is read from a private copy (reading may write the engine's side files
-    // beside it), and all of it happens before the working file is touched.
-    const QString input =
-        platform::copyToTemporary(source, folder, kBackupName, &reason, platform::Temporary::Database);
+    // beside it), and all of it happens before the working file is touched. The working file
+    // itself is copied through the program's connection, as a backup is: the program never opens
+    // it a second time, and the copy holds every committed row.
+    QString input;
+    if (isSameFile(source, dataFile)) {
+        input = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
+        try {
+            if (!input.isEmpty())
+                onWorkingFile(db, [&](Connection& c) { c.backupTo(input); });
+        } catch (const std::exception& e) {
+            platform::removeTemporary(input);
+            input.clear();
+            reason = QString::fromUtf8(e.what());
+        }
+    } else {
+        input = copyChosenFile(source, folder, &reason);
+    }
     if (input.isEmpty()) {
         setWhy(why, reason);
         return false;
