@@ -93,9 +93,9 @@ void checkKorimoTables(Connection& conn)
         while (info.step())
             columns << info.text(1);
         if (columns.isEmpty())
-            throw Error(QStringLiteral("The file is not a Korimo database."));
+            throw Error(QStringLiteral("文件不是本系统的数据文件。"));
         if (columns != expected)
-            throw Error(QStringLiteral("The table %1 has other columns than a Korimo database.").arg(table));
+            throw Error(QStringLiteral("表%1的列与本系统的数据文件不同。").arg(table));
     }
 }
 

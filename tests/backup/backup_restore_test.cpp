@@ -227,7 +227,7 @@ TEST_F(RestoreTest, AnotherRunningCopyOfTheProgramBlocksTheRestore)
     ASSERT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
     QString why;
     EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why));
-    EXPECT_EQ(why, QStringLiteral("database is locked"));
+    EXPECT_EQ(why.toStdString(), "另一个正在运行的本系统程序打开着数据文件，请先关闭它。");
     // Both copies go on with the working file as before.
     EXPECT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs later')")), QStringLiteral("ok"));
     folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));
