@@ -134,8 +134,8 @@ QString copyChosenFile(const QString& source, const QString& folder, QString* wh
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::vector<FileState> before = states();
         QString reason;
-        const QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason,
-                                                       platform::Temporary::Database);
+        QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason,
+                                                 platform::Temporary::Database);
         bool copied = !copy.isEmpty();
         for (const char* suffix : kCommittedSideFiles) {
             const QString side = source + QLatin1String(suffix);
@@ -165,7 +165,7 @@ QString privateCopyOf(WorkingDatabase& db, const QString& source, QString* why)
     if (!isSameFile(source, db.dataFile()))
         return copyChosenFile(source, folder, why);
     QString reason;
-    const QString input = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
+    QString input = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
     try {
         if (!input.isEmpty()) {
             onWorkingFile(db, [&](Connection& c) { c.backupTo(input); });
