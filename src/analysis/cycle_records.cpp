@@ -22,7 +22,7 @@ std::vector<CycleRecord> readCycleRecords(Connection& connection)
     std::vector<CycleRecord> cycles;
     std::unordered_map<std::int64_t, std::size_t> byId;
     Statement comment = connection.statement(
-        QStringLiteral("select 编号, 起始日期, 天数, 说明 from Comment order by 编号"));
+        QStringLiteral("select 编号, 起始日期, 天数, 说明 from Comment order by 起始日期, 编号"));
     while (comment.step()) {
         CycleRecord c;
         c.id = comment.integer(0);
@@ -60,7 +60,7 @@ CycleDays cycleDaysOf(const CycleRecord& cycle)
     c.days = cycle.days.value_or(0);
     c.readings.reserve(cycle.records.size());
     for (const DayRecord& d : cycle.records)
-        c.readings.push_back({d.day, d.date.value_or(0.0), d.temperature.value_or(0.0)});
+        c.readings.push_back({d.day, d.temperature.value_or(0.0)});
     return c;
 }
 
