@@ -34,8 +34,9 @@ QStringList rowOf(const CycleRecord& c, const ShiftAnalysis& a)
     if (!a.shift)
         return row << kNotFound << kNotFound << kNotFound << kNotFound;
     const TemperatureShift& s = *a.shift;
-    return row << QString::number(s.firstHigherDay) << coverlineText(s) << dateText(s.ovulationDate)
-               << QString::number(s.daysAfterShift);
+    // Without a 起始日期 there is no calendar day to count from.
+    return row << QString::number(s.firstHigherDay) << coverlineText(s)
+               << (c.startDate ? dateText(s.ovulationDate) : QString()) << QString::number(s.daysAfterShift);
 }
 
 } // namespace

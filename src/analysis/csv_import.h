@@ -30,10 +30,13 @@ struct CsvLineError {
 // 编号 form one cycle and agree on 起始日期, 天数 and 说明; a cycle without day records is one
 // line with the day columns empty. Every line is checked: dates (yyyy-MM-dd, or with "/" and
 // without leading zeros, as spreadsheets save them), whole numbers, 天数 from 1 to 100, 序号
-// from 1 to 天数 and once per cycle, a temperature that is a number, flags "√" or "－". An empty
-// field is a missing value. Cycles come in the order of their first line, each with the 编号 of
-// the file (the database gives new ones); day records in 序号 order. Throws CsvLineError for the
-// first line that is wrong.
+// from 1 to 天数 and once per cycle, flags "√" or "－", and a temperature by the records grid's
+// rule (core/body_temperature.h): a plain decimal number, 0 or within a body range, and in the
+// unit of the cycle's other readings. An empty field is a missing value; an empty 日期 is
+// 起始日期 + 序号 - 1, as "保存周期" dates a day. Cycles come in the order of their first line,
+// each with the 编号 of the file (the database gives new ones); day records in 序号 order. Throws
+// CsvLineError for the first line that is wrong; a reading in the other unit is found once the
+// whole file is read, so any other fault is reported before it.
 std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes);
 
 struct ImportCount {

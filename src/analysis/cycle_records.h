@@ -33,8 +33,9 @@ struct CycleRecord {
     std::vector<DayRecord> records;  // in 序号 order
 };
 
-// Every cycle of the file, in 编号 order, with its day records in 序号 order. Day records of no
-// cycle are left out. Reads through statements of its own, so the main window's queries keep
+// Every cycle of the file by 起始日期, oldest first (cycles on the same day in 编号 order, the
+// order they were made; a cycle without 起始日期 first), with its day records in 序号 order. Day
+// records of no cycle are left out. The window, the report and the export all list cycles so. Reads through statements of its own, so the main window's queries keep
 // their rows and cursors.
 std::vector<CycleRecord> readCycleRecords(Connection& connection);
 

@@ -1,10 +1,12 @@
 #include "analysis/analysis_window.h"
+#include "analysis/csv_export.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -164,6 +166,78 @@ TEST_F(AnalysisWindow, AnImportShowsTheNewCyclesAndTellsTheMainWindow)
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
               QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。")});
     EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 3);
+}
+
+// Four cycles stored out of date order, two of them starting on the same day.
+void storeCyclesOutOfOrder(Connection& conn)
+{
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 1), 28, QStringLiteral("三月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 30, QStringLiteral("一月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 29, QStringLiteral("二月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 31, QStringLiteral("一月又一个"), {});
+}
+
+TEST_F(AnalysisWindow, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWereMade)
+{
+    storeCyclesOutOfOrder(conn);
+    TFrmCycleAnalysis window(context());
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_EQ(table->rowCount(), 4);
+    QStringList notes;
+    for (int r = 0; r < 4; ++r)
+        notes << table->item(r, 2)->text();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
+                                  QStringLiteral("三月")}));
+}
+
+// A cycle of rising readings (the first higher day is day 15) as a file holds it, every day dated
+// 起始日期 + 序号 - 1.
+CycleRecord risingRecord(std::int64_t id, const QDate& start)
+{
+    CycleRecord c;
+    c.id = id;
+    c.startDate = toDateTimeValue(start);
+    c.days = 28;
+    const std::vector<korimo::testing::FixtureDay> days = korimo::testing::risingCycle();
+    for (std::size_t k = 0; k < days.size(); ++k)
+        c.records.push_back({static_cast<int>(k) + 1, *c.startDate + static_cast<double>(k),
+                             days[k].temperature > 0 ? std::optional<double>(days[k].temperature) : std::nullopt,
+                             QStringLiteral("－"), QStringLiteral("－"), QString()});
+    return c;
+}
+
+TEST_F(AnalysisWindow, AnImportedDayWithoutADateIsDatedFromTheStartAndSoIsTheOvulation)
+{
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+    // Day 15, the first higher day: without a 日期 in one cycle, with one of another month in the
+    // other (a stored file may hold one; it is kept as it stands).
+    CycleRecord undated = risingRecord(1, QDate(2024, 1, 1));
+    undated.records[14].date.reset();
+    CycleRecord foreign = risingRecord(2, QDate(2024, 3, 1));
+    foreign.records[14].date = toDateTimeValue(QDate(2023, 7, 9));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cyclesCsv(std::vector<CycleRecord>{undated, foreign}));
+    file.close();
+
+    TFrmCycleAnalysis window(context());
+    window.show();
+    dialogs.choose(path);
+    QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("2024/1/14"));
+    EXPECT_EQ(table->item(1, 5)->text(), QStringLiteral("2024/3/14"));
+
+    const std::vector<CycleRecord> stored = readCycleRecords(conn);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].records[14].date, toDateTimeValue(QDate(2024, 1, 15)));
+    EXPECT_EQ(stored[1].records[14].date, toDateTimeValue(QDate(2023, 7, 9)));
 }
 
 } // namespace
