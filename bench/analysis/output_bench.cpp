@@ -3,25 +3,30 @@
 // once. Besides the time of the whole command, each run measures how long the window behind went
 // without a turn of the event loop (the counter "longest_freeze_ms"): a timer ticks every 10 ms
 // while the command runs, and the longest gap between two ticks is the longest the program could
-// not repaint. Target: no gap longer than a tenth of a second.
+// not repaint. Target: no gap longer than 0.2 s on the 2-core machine (the progress window of
+// the commands turns the event loop every 30 ms; the longest steps are the first page of the
+// report and the first showing of the progress window).
 // Run: build/bench/analysis/bench_analysis_output
 
 #include "analysis/csv_export.h"
 #include "analysis/csv_import.h"
 #include "analysis/cycle_report.h"
 #include "data/connection.h"
+#include "platform/fonts.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace korimo;
@@ -39,12 +44,14 @@ void storeCycles(Connection& conn)
         std::vector<testing::TestDay> days;
         for (int d = 1; d <= kDays; ++d) {
             const double base = d >= 13 + c % 5 ? 36.7 : 36.3;
+            // As typed: two decimals at most.
+            const double reading = std::round((base + 0.05 * ((c + d) % 4)) * 100) / 100;
             QString remark;
             if (d % 9 == 0)
                 remark = QStringLiteral("感冒");
             if (d == 20 && c % 3 == 0)
                 remark = QStringLiteral("感冒发热，服用退烧药后体温偏高，夜里睡得很晚，早上测量时间推迟了一小时");
-            days.emplace_back(base + 0.05 * ((c + d) % 4), d <= 5, d == 14, remark);
+            days.emplace_back(reading, d <= 5, d == 14, remark);
         }
         testing::storeCycle(conn, QDate(1900, 1, 1).addDays(30L * c), kDays, QStringLiteral("周期%1").arg(c + 1),
                             days);
@@ -157,6 +164,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As Korimo runs: its fonts and the Chinese dates.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    platform::installFontSubstitutions();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include "data/statement.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
+#include "platform/progress_window.h"
 
 #include <QFile>
 
@@ -218,7 +219,7 @@ QString CsvLineError::message() const
     return QStringLiteral("导入失败，未保存任何数据：") + where + reason + QStringLiteral("。");
 }
 
-std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
+std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSteps* steps)
 {
     std::vector<csv::Record> records;
     try {
@@ -227,6 +228,8 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
         throw CsvLineError{e.line, {}, e.reason};
     }
     checkHeader(records);
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在检查文件：已检查%1行，共%2行"), static_cast<int>(records.size()));
     std::vector<Gathered> gathered;
     std::unordered_map<std::int64_t, std::size_t> byId;
     for (std::size_t i = 1; i < records.size(); ++i) {
@@ -241,6 +244,7 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
         else
             checkSameCycle(line, read, gathered[at->second]);
         addDay(line, gathered[at->second]);
+        platform::stepOrStop(steps, static_cast<int>(i) + 1);
     }
     // Only the whole cycle tells a reading's unit: checked once every line is in, the first such
     // line in the file reported.
@@ -307,18 +311,21 @@ void storeCycle(Connection& connection, const CycleRecord& c, ImportCount& count
 
 } // namespace
 
-ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles)
+ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles, platform::WorkSteps* steps)
 {
     ImportCount count;
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在导入：已完成%1个周期，共%2个"), static_cast<int>(cycles.size()));
     connection.beginTrans();
     try {
         std::set<std::int64_t> taken = storedStartDays(connection);
-        for (const CycleRecord& c : cycles) {
-            if (c.startDate && !taken.insert(dayOf(*c.startDate)).second) {
+        for (std::size_t i = 0; i < cycles.size(); ++i) {
+            const CycleRecord& c = cycles[i];
+            if (c.startDate && !taken.insert(dayOf(*c.startDate)).second)
                 ++count.cyclesSkipped;
-                continue;
-            }
-            storeCycle(connection, c, count);
+            else
+                storeCycle(connection, c, count);
+            platform::stepOrStop(steps, static_cast<int>(i) + 1);
         }
         connection.commitTrans();
     } catch (...) {
@@ -351,14 +358,22 @@ void importCsvCommand(QWidget* parent, Connection& connection, bool demonstratio
     QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(*chosen, file.errorString()));
-    std::vector<CycleRecord> cycles;
+    ImportCount count;
+    std::optional<CsvLineError> wrong;
     try {
-        cycles = readCyclesCsv(file.readAll());
-    } catch (const CsvLineError& e) {
-        dialogs.message(parent, e.message());
+        platform::ProgressWindow progress(parent, QStringLiteral("导入CSV"));
+        try {
+            count = storeCycles(connection, readCyclesCsv(file.readAll(), &progress), &progress);
+        } catch (const CsvLineError& e) {
+            wrong = e;
+        }
+    } catch (const platform::WorkCancelled&) {
+        return; // the transaction was rolled back: nothing is stored
+    }
+    if (wrong) {
+        dialogs.message(parent, wrong->message());
         return;
     }
-    const ImportCount count = storeCycles(connection, cycles);
     if (imported)
         imported();
     dialogs.message(parent, importSummary(count));

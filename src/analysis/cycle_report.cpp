@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korimo::analysis {
 namespace {
@@ -191,20 +192,26 @@ void drawChart(Page& page, Chart& chart, const QRectF& mm, const CycleRecord& cy
     p.drawText(unit, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("体温(%1)").arg(unitText(analysis.unit)));
 }
 
+// The painter's state is set only where it changes: every change is written into the page.
 void drawPage(Page& page, const ReportPage& content)
 {
     QPainter& p = page.painter();
+    QVector<QRectF> frames;
+    frames.reserve(static_cast<qsizetype>(content.cells.size()));
     for (const PlacedCell& cell : content.cells) {
-        const QRectF r = page.rect(cell.rect);
+        frames << page.rect(cell.rect);
         if (cell.header)
-            p.fillRect(r, QColor(225, 233, 242));
-        p.setPen(QPen(QColor(150, 150, 150), 0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
+            p.fillRect(frames.back(), QColor(225, 233, 242));
     }
-    for (const PlacedText& text : content.texts) {
-        p.setPen(text.color);
-        p.setFont(text.font);
+    p.setPen(QPen(QColor(150, 150, 150), 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRects(frames);
+    for (std::size_t i = 0; i < content.texts.size(); ++i) {
+        const PlacedText& text = content.texts[i];
+        if (i == 0 || text.color != content.texts[i - 1].color)
+            p.setPen(text.color);
+        if (i == 0 || text.font != content.texts[i - 1].font)
+            p.setFont(text.font);
         p.drawText(page.rect(text.rect), text.alignment, text.text);
     }
 }
@@ -256,15 +263,17 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     const int count = static_cast<int>(cycles.size());
 
     // Laid out first, so that every page can say how many there are.
-    const TextLines lines(&writer);
     std::vector<ReportPage> pages;
-    if (steps != nullptr)
-        steps->stage(QStringLiteral("正在排版报告：已完成%1个周期，共%2个"), count);
-    for (std::size_t i = 0; i < cycles.size(); ++i) {
-        std::vector<ReportPage> cyclePages =
-            layOutCycle(lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
-        std::move(cyclePages.begin(), cyclePages.end(), std::back_inserter(pages));
-        platform::stepOrStop(steps, static_cast<int>(i) + 1);
+    {
+        const TextLines lines(&writer);
+        if (steps != nullptr)
+            steps->stage(QStringLiteral("正在排版报告：已完成%1个周期，共%2个"), count);
+        for (std::size_t i = 0; i < cycles.size(); ++i) {
+            std::vector<ReportPage> cyclePages =
+                layOutCycle(lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
+            std::move(cyclePages.begin(), cyclePages.end(), std::back_inserter(pages));
+            platform::stepOrStop(steps, static_cast<int>(i) + 1);
+        }
     }
 
     QPainter painter;
@@ -280,7 +289,9 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (n > 0)
             writer.newPage();
-        const ReportPage& content = pages[n];
+        // Let go of each page once it is drawn: freeing all of them at the end would hold the
+        // window up for a while.
+        const ReportPage content = std::exchange(pages[n], ReportPage());
         drawFrame(page, period, made, static_cast<int>(n) + 1, static_cast<int>(pages.size()));
         if (content.chart)
             drawChart(page, chart, *content.chart, cycles[content.cycle], analysis.cycles[content.cycle]);
@@ -290,13 +301,13 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     }
     if (!painter.end())
         throw Error(QStringLiteral("Cannot write the report"));
+    platform::stepOrStop(steps, count); // ending wrote what the pages share: the windows repaint
 }
 
 void exportPdfCommand(QWidget* parent, Connection& connection)
 {
     platform::Dialogs& dialogs = platform::dialogs();
-    std::vector<CycleRecord> cycles = readCycleRecords(connection);
-    if (cycles.empty()) {
+    if (cycleCount(connection) == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
         return;
     }
@@ -305,19 +316,21 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QStringLiteral(".pdf"));
     if (target.isEmpty() || !mayWrite(parent, target))
         return;
-    std::vector<CycleDays> days;
-    days.reserve(cycles.size());
-    for (const CycleRecord& c : cycles)
-        days.push_back(cycleDaysOf(c));
-    const FileAnalysis analysis = analyseCycles(days);
     // The report is made in memory first: a failure or a cancel while drawing leaves no file at all.
-    QByteArray pdf;
+    std::vector<CycleRecord> cycles;
     try {
         platform::ProgressWindow progress(parent, QStringLiteral("导出PDF"));
+        cycles = readCycleRecords(connection, &progress);
+        std::vector<CycleDays> days;
+        days.reserve(cycles.size());
+        for (const CycleRecord& c : cycles)
+            days.push_back(cycleDaysOf(c));
+        const FileAnalysis analysis = analyseCycles(days);
+        QByteArray pdf;
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         writeReport(buffer, cycles, analysis, QDate::currentDate(), &progress);
-        chart::replaceFile(target, [&](QIODevice& file) { chart::writeAll(file, pdf); });
+        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;
     }

@@ -230,20 +230,33 @@ private:
 
 TextLines::TextLines(QPaintDevice* device) : device_(device), pixelsPerMm_(device->logicalDpiX() / 25.4) {}
 
-std::vector<TextLines::Line> TextLines::wrap(const QString& text, const QFont& font, double widthMm) const
+const QFontMetricsF& TextLines::metrics(const QFont& font) const
 {
+    std::unique_ptr<QFontMetricsF>& m = metrics_[font.key()];
+    if (!m)
+        m = std::make_unique<QFontMetricsF>(font, device_);
+    return *m;
+}
+
+const std::vector<TextLines::Line>& TextLines::wrap(const QString& text, const QFont& font, double widthMm) const
+{
+    const QString key = font.key() + u'|' + QString::number(widthMm) + u'|' + text;
+    if (const auto known = lines_.find(key); known != lines_.end())
+        return known->second;
+    std::vector<Line>& lines = lines_[key];
     if (text.isEmpty())
-        return {};
+        return lines;
     const QString t = withLineSeparators(text);
     const double width = widthMm * pixelsPerMm_;
     // Most cells fit on one line: no layout needed for them.
-    if (!t.contains(QChar::LineSeparator) && QFontMetricsF(font, device_).horizontalAdvance(t) <= width)
-        return {{0, t}};
+    if (!t.contains(QChar::LineSeparator) && metrics(font).horizontalAdvance(t) <= width) {
+        lines.push_back({0, t});
+        return lines;
+    }
     QTextLayout layout(t, font, device_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    std::vector<Line> lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
@@ -255,7 +268,7 @@ std::vector<TextLines::Line> TextLines::wrap(const QString& text, const QFont& f
 
 double TextLines::lineSpacing(const QFont& font) const
 {
-    return QFontMetricsF(font, device_).lineSpacing() / pixelsPerMm_;
+    return metrics(font).lineSpacing() / pixelsPerMm_;
 }
 
 std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& cycle, std::size_t index)

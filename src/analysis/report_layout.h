@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
@@ -52,13 +55,19 @@ public:
         qsizetype start = 0;
         QString text;
     };
-    std::vector<Line> wrap(const QString& text, const QFont& font, double widthMm) const;
+    const std::vector<Line>& wrap(const QString& text, const QFont& font, double widthMm) const;
     // The distance between two lines of the font, in millimetres.
     double lineSpacing(const QFont& font) const;
 
 private:
+    const QFontMetricsF& metrics(const QFont& font) const;
+
     QPaintDevice* device_;
     double pixelsPerMm_;
+    // A report repeats most of its texts (the statistics, the explanations, "36.5", "－") on
+    // every page: each is broken into lines once.
+    mutable std::unordered_map<QString, std::unique_ptr<QFontMetricsF>> metrics_;
+    mutable std::unordered_map<QString, std::vector<Line>> lines_; // its elements stay where they are
 };
 
 // A text on a page, one line of it.

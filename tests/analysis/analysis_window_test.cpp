@@ -2,11 +2,14 @@
 #include "analysis/csv_export.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
+#include "platform/progress_window.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -190,6 +195,72 @@ TEST_F(AnalysisWindow, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWer
         notes << table->item(r, 2)->text();
     EXPECT_EQ(notes, (QStringList{QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
                                   QStringLiteral("三月")}));
+}
+
+// Presses 取消 in the progress window of the work that starts next, as soon as it shows; the
+// window shows at the first step, as it does once the work has taken half a second.
+class CancelTheNextWork {
+public:
+    CancelTheNextWork()
+    {
+        platform::ProgressWindow::setShowAfter(std::chrono::milliseconds(0));
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("FrmProgress") && w->isVisible()) {
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("ButtonCancel")), Qt::LeftButton);
+                    pressed_ = true;
+                    timer_.stop();
+                }
+        });
+        timer_.start();
+    }
+    ~CancelTheNextWork() { platform::ProgressWindow::setShowAfter(std::chrono::milliseconds(500)); }
+    bool pressed() const { return pressed_; }
+
+private:
+    QTimer timer_;
+    bool pressed_ = false;
+};
+
+TEST_F(AnalysisWindow, ACancelledExportLeavesNoFileBehind)
+{
+    for (const char* button : {"ButtonExportPdf", "ButtonExportCsv"}) {
+        TFrmCycleAnalysis window(context());
+        window.show();
+        QTemporaryDir dir;
+        dialogs.clear();
+        dialogs.choose(dir.filePath(QStringLiteral("报告")));
+        CancelTheNextWork cancel;
+        QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+        EXPECT_TRUE(cancel.pressed()) << button;
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << button;
+        EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Message).isEmpty()) << button;
+    }
+}
+
+TEST_F(AnalysisWindow, ACancelledImportStoresNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cyclesCsv(readCycleRecords(conn)));
+    file.close();
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+
+    TFrmCycleAnalysis window(context());
+    window.show();
+    dialogs.choose(path);
+    CancelTheNextWork cancel;
+    QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
+    EXPECT_TRUE(cancel.pressed());
+    EXPECT_EQ(imports, 0);
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Comment")), 0);
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Heat")), 0);
+    EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 0);
 }
 
 // A cycle of rising readings (the first higher day is day 15) as a file holds it, every day dated
