@@ -92,6 +92,12 @@ void TFrmCycleAnalysis::createControls()
     close_ = place(new QPushButton(QStringLiteral("关闭"), this), "ButtonClose", QRect(628, 432, 80, 24));
 
     connect(coverline_, &QCheckBox::clicked, this, [this] { guarded(this, [this] { CheckBoxCoverlineClick(); }); });
+    connect(cycles_, &QTableWidget::cellClicked, this,
+            [this](int row, int) { guarded(this, [&] { TableCyclesCellClick(row); }); });
+    connect(cycles_, &QTableWidget::itemActivated, this,
+            [this](QTableWidgetItem* item) { guarded(this, [&] { TableCyclesCellClick(item->row()); }); });
+    if (context_.cycleChosen)
+        connect(this, &TFrmCycleAnalysis::cycleChosen, this, context_.cycleChosen);
     on(export_csv_, &TFrmCycleAnalysis::ButtonExportCsvClick);
     on(export_pdf_, &TFrmCycleAnalysis::ButtonExportPdfClick);
     on(import_csv_, &TFrmCycleAnalysis::ButtonImportCsvClick);
@@ -100,6 +106,8 @@ void TFrmCycleAnalysis::createControls()
 
 void TFrmCycleAnalysis::on(QPushButton* button, void (TFrmCycleAnalysis::*handler)())
 {
+    // Enter in the table chooses a cycle; it must not also press a button of the window.
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
 
@@ -118,11 +126,18 @@ void TFrmCycleAnalysis::showCycles()
         const QStringList row = rowOf(cycles[r], analysis.cycles[r]);
         for (qsizetype c = 0; c < row.size(); ++c) {
             auto* item = new QTableWidgetItem(row[c]);
+            item->setData(Qt::UserRole, QVariant::fromValue(cycles[r].id));
             if (c != 2) // the note reads from the left like the cycles grid's
                 item->setTextAlignment(Qt::AlignCenter);
             cycles_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
+}
+
+void TFrmCycleAnalysis::TableCyclesCellClick(int row)
+{
+    if (const QTableWidgetItem* item = cycles_->item(row, 0); item != nullptr)
+        emit cycleChosen(item->data(Qt::UserRole).toLongLong());
 }
 
 void TFrmCycleAnalysis::CheckBoxCoverlineClick()

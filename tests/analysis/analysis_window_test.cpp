@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +262,31 @@ TEST_F(AnalysisWindow, ACancelledImportStoresNothing)
     EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Comment")), 0);
     EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Heat")), 0);
     EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 0);
+}
+
+TEST_F(AnalysisWindow, AClickOrEnterOnARowChoosesThatCycle)
+{
+    std::vector<qint64> chosen;
+    AnalysisContext c = context();
+    c.cycleChosen = [&](qint64 id) { chosen.push_back(id); };
+    storeCyclesOutOfOrder(conn); // ids 4 (三月), 5 (一月), 6 (二月), 7 (一月又一个), after 1 to 3
+    TFrmCycleAnalysis window(c);
+    QSignalSpy signal(&window, &TFrmCycleAnalysis::cycleChosen);
+    window.show();
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(3, 1)).center());
+    ASSERT_EQ(signal.count(), 1);
+    EXPECT_EQ(signal.at(0).at(0).toLongLong(), 4); // the last row, 三月
+
+    // By keyboard: up to the row above, Enter. Enter chooses the row and presses no button.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Up);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(signal.count(), 2);
+    EXPECT_EQ(signal.at(1).at(0).toLongLong(), 6); // 二月
+    EXPECT_EQ(chosen, (std::vector<qint64>{4, 6})) << "what the main window hears";
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(window.isVisible());
 }
 
 // A cycle of rising readings (the first higher day is day 15) as a file holds it, every day dated
