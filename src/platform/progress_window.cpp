@@ -35,6 +35,12 @@ ProgressWindow::ProgressWindow(QWidget* parent, const QString& title) : window_(
     window_->setWindowTitle(title);
     window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window_->setWindowModality(Qt::ApplicationModal);
+    // A window of its own inherits nothing from the window it stands over: take over its face and
+    // its colours, so that it reads the same on a dark desktop.
+    if (parent != nullptr) {
+        window_->setFont(parent->font());
+        window_->setPalette(parent->palette());
+    }
     label_ = new QLabel(window_);
     label_->setObjectName(QStringLiteral("LabelProgress"));
     label_->setMinimumWidth(280);

@@ -79,6 +79,26 @@ TEST_F(ShownAtOnce, TheWindowShowsTheStepsDoneOfTheTotalAndCancelStopsTheWork)
     EXPECT_THROW(stepOrStop(&progress, 3), WorkCancelled);
 }
 
+TEST_F(ShownAtOnce, TheWindowTakesTheFaceAndColoursOfTheWindowItStandsOver)
+{
+    QWidget owner;
+    QFont face(QStringLiteral("宋体"));
+    face.setPixelSize(12);
+    owner.setFont(face);
+    QPalette dark = owner.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    owner.setPalette(dark);
+    ProgressWindow progress(&owner, QStringLiteral("导出PDF"));
+    progress.stage(QStringLiteral("已完成%1个周期，共%2个"), 2);
+    ASSERT_TRUE(progress.step(1));
+    QDialog* window = shownProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->font(), face);
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(30, 30, 30));
+    EXPECT_EQ(window->palette().color(QPalette::WindowText), QColor(230, 230, 230));
+}
+
 TEST_F(ShownAtOnce, EscapeStopsTheWorkAsCancelDoes)
 {
     ProgressWindow progress(nullptr, QStringLiteral("导出PDF"));
