@@ -212,7 +212,7 @@ void drawPage(Page& page, const ReportPage& content)
             p.setPen(text.color);
         if (i == 0 || text.font != content.texts[i - 1].font)
             p.setFont(text.font);
-        p.drawText(page.rect(text.rect), text.alignment, text.text);
+        p.drawText(page.rect(text.rect), static_cast<int>(text.alignment), text.text);
     }
 }
 

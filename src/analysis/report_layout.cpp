@@ -202,7 +202,8 @@ private:
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const double w = columnWidth(static_cast<std::size_t>(c), width);
             page.cells.push_back({QRectF(x, top, w, height), header});
-            const int alignment = (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+            const Qt::Alignment alignment =
+                (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
             const QRectF first(x + kCellPadding, top + (kRowHeight - spacing_) / 2, w - 2 * kCellPadding, spacing_);
             if (header) {
                 page.texts.push_back({first, cells[c], kTableHeaderFont, Qt::black, alignment});

@@ -76,7 +76,7 @@ struct PlacedText {
     QString text;
     QFont font;
     QColor color = Qt::black;
-    int alignment = 0; // Qt::Alignment flags
+    Qt::Alignment alignment;
 };
 
 // One cell of a table on a page: its frame, filled when it is a header cell.
