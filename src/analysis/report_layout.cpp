@@ -233,27 +233,26 @@ TextLines::TextLines(QPaintDevice* device) : device_(device), pixelsPerMm_(devic
 
 const QFontMetricsF& TextLines::metrics(const QFont& font) const
 {
-    std::unique_ptr<QFontMetricsF>& m = metrics_[font.key()];
-    if (!m)
-        m = std::make_unique<QFontMetricsF>(font, device_);
-    return *m;
+    for (const auto& [known, m] : metrics_)
+        if (known == font)
+            return *m;
+    metrics_.emplace_back(font, std::make_unique<QFontMetricsF>(font, device_));
+    return *metrics_.back().second;
 }
 
-const std::vector<TextLines::Line>& TextLines::wrap(const QString& text, const QFont& font, double widthMm) const
+std::vector<TextLines::Line> TextLines::wrap(const QString& text, const QFont& font, double widthMm) const
 {
-    const QString key = font.key() + u'|' + QString::number(widthMm) + u'|' + text;
-    if (const auto known = lines_.find(key); known != lines_.end())
-        return known->second;
-    std::vector<Line>& lines = lines_[key];
     if (text.isEmpty())
-        return lines;
+        return {};
     const QString t = withLineSeparators(text);
     const double width = widthMm * pixelsPerMm_;
     // Most cells fit on one line: no layout needed for them.
-    if (!t.contains(QChar::LineSeparator) && metrics(font).horizontalAdvance(t) <= width) {
-        lines.push_back({0, t});
-        return lines;
-    }
+    if (!t.contains(QChar::LineSeparator) && metrics(font).horizontalAdvance(t) <= width)
+        return {{0, t}};
+    const QString key = font.key() + u'|' + QString::number(widthMm) + u'|' + t;
+    if (const auto known = lines_.find(key); known != lines_.end())
+        return known->second;
+    std::vector<Line>& lines = lines_[key];
     QTextLayout layout(t, font, device_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

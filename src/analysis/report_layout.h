@@ -55,7 +55,7 @@ public:
         qsizetype start = 0;
         QString text;
     };
-    const std::vector<Line>& wrap(const QString& text, const QFont& font, double widthMm) const;
+    std::vector<Line> wrap(const QString& text, const QFont& font, double widthMm) const;
     // The distance between two lines of the font, in millimetres.
     double lineSpacing(const QFont& font) const;
 
@@ -64,10 +64,11 @@ private:
 
     QPaintDevice* device_;
     double pixelsPerMm_;
-    // A report repeats most of its texts (the statistics, the explanations, "36.5", "－") on
-    // every page: each is broken into lines once.
-    mutable std::unordered_map<QString, std::unique_ptr<QFontMetricsF>> metrics_;
-    mutable std::unordered_map<QString, std::vector<Line>> lines_; // its elements stay where they are
+    // The report uses a handful of fonts.
+    mutable std::vector<std::pair<QFont, std::unique_ptr<QFontMetricsF>>> metrics_;
+    // A report repeats its longer texts (the statistics, the explanations) on every page: each is
+    // broken into lines once.
+    mutable std::unordered_map<QString, std::vector<Line>> lines_;
 };
 
 // A text on a page, one line of it.
