@@ -17,13 +17,6 @@
 namespace korimo {
 namespace {
 
-// A refusal with its reason in the user's words; every other error of the engine on the way is
-// put into words where it is caught.
-class Refusal : public Error {
-public:
-    using Error::Error;
-};
-
 enum class Declared { Integer, Real, Text };
 
 struct Column {
@@ -243,6 +236,7 @@ void keepHighestId(Connection& from, Connection& to)
 }
 
 // Runs one step of the import; an error of the engine becomes a refusal in the user's words.
+// Refusals are the file's faults, already in those words.
 template <class F>
 void step(const QString& what, F&& work)
 {
