@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database_key.h"
 #include "data/statement.h"
 
 #include <QString>
@@ -40,6 +41,12 @@ public:
     // connect is for the same file, for writing, it takes the handle, or the error, as its own;
     // otherwise the handle is closed unused.
     static void beginConnect(const QString& connectionString);
+    // Waits for the connect begun for connectionString and tells whether it failed because the
+    // file does not open with the program's password while it could be a Korimo file keyed with
+    // a passphrase of the user's own (couldBeKeyedDatabase). The failure is then dropped: the
+    // next connect opens the file afresh, with the key setFileKey gives it. Any other result is
+    // kept for the next connect, as before.
+    static bool pendingConnectWantsKey(const QString& connectionString);
     // Closes every open query of the connection and rolls back an open transaction.
     void disconnect();
     bool isConnected() const { return db_ != nullptr; }
@@ -54,6 +61,9 @@ public:
     // second time (closing any descriptor of a file drops every lock the process holds on it).
     // The copy is consistent even while others write. Not inside a transaction.
     void backupTo(const QString& path);
+    // The same copy keyed with another key: key, or the program's password when it is nullptr.
+    // Also while the file is held exclusively.
+    void copyTo(const QString& path, const DatabaseKey* key);
 
     // Takes the file for this connection alone, for replacing it: every committed row is brought
     // into the file itself, the log and its index are removed, and no other connection, of this
