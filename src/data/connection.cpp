@@ -308,6 +308,20 @@ void Connection::copyTo(const QString& path, const DatabaseKey* key)
         throw Error(QStringLiteral("The copy could not be closed"));
 }
 
+void checkFileKey(const QString& path, const DatabaseKey& key)
+{
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+    sqlite3* db = nullptr;
+    try {
+        openKeyed(&db, path, Keying{key, QString()}, SQLITE_OPEN_READONLY);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
 void Connection::lockExclusively()
 {
     connect();

@@ -106,6 +106,10 @@ private:
     std::map<QString, QStringList> key_columns_;
 };
 
+// Opens the file read-only with the key and reads its schema, as a connect would: throws
+// KeyRefused when the key is not the file's, Error when the file cannot be read.
+void checkFileKey(const QString& path, const DatabaseKey& key);
+
 // Maps the desktop-database dialect of the program's fixed statements to SQLite's
 // ("delete * from T" becomes "delete from T").
 QString mapDialect(const QString& sql);
