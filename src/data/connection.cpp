@@ -140,8 +140,8 @@ int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags
 
 // Opens and keys the file the connection string names, as connect() does; the handle, or an
 // error with the engine's message. Touches nothing of a Connection, so that it can run on a
-// thread of its own.
-sqlite3* openDatabase(const QString& connectionString, bool readOnly)
+// thread of its own. Keyed with keying when given, otherwise as keyingOf() says.
+sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std::optional<Keying>& keying)
 {
     const ConnectionParameters params = parseConnectionString(connectionString);
     const QString path = params.dataSource;
@@ -159,7 +159,7 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly)
         sqlite3* db = nullptr;
         try {
             // An empty file opens as an empty database; it holds none of our tables.
-            if (openKeyed(&db, path, keyingOf(path, params.password), flags) == 0)
+            if (openKeyed(&db, path, keying ? *keying : keyingOf(path, params.password), flags) == 0)
                 throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
             if (!readOnly) {
                 // Write-ahead logging with a sync at every commit: each post is durable when it
@@ -181,6 +181,15 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly)
         }
         return db;
     }
+}
+
+// The keying useKey() gave a connection, if any.
+std::optional<Keying> givenKeying(bool given, const std::optional<DatabaseKey>& key,
+                                  const QString& connectionString)
+{
+    if (!given)
+        return std::nullopt;
+    return Keying{key, parseConnectionString(connectionString).password};
 }
 
 } // namespace
@@ -207,7 +216,9 @@ void Connection::beginConnect(const QString& connectionString)
     if (pending.handle.valid())
         return;
     pending.connectionString = connectionString;
-    pending.handle = std::async(std::launch::async, openDatabase, connectionString, false);
+    pending.handle = std::async(std::launch::async, [connectionString] {
+        return openDatabase(connectionString, false, std::nullopt);
+    });
 }
 
 bool Connection::pendingConnectWantsKey(const QString& connectionString)
@@ -235,7 +246,7 @@ sqlite3* Connection::takePending()
     PendingConnect& pending = pendingConnect();
     if (!pending.handle.valid())
         return nullptr;
-    const bool mine = pending.connectionString == connection_string_ && !read_only_;
+    const bool mine = pending.connectionString == connection_string_ && !read_only_ && !own_keying_;
     try {
         sqlite3* db = pending.handle.get();
         if (mine)
@@ -253,9 +264,35 @@ void Connection::connect()
     if (isConnected())
         return;
     sqlite3* db = takePending();
-    db_ = db != nullptr ? db : openDatabase(connection_string_, read_only_);
+    db_ = db != nullptr ? db
+                        : openDatabase(connection_string_, read_only_,
+                                       givenKeying(own_keying_, own_key_, connection_string_));
     in_transaction_ = false;
     exclusive_ = false;
+}
+
+void Connection::useKey(const DatabaseKey* key)
+{
+    if (isConnected())
+        throw Error(QStringLiteral("Operation not allowed on an open connection"));
+    own_keying_ = true;
+    own_key_.reset();
+    if (key != nullptr)
+        own_key_ = *key;
+}
+
+void Connection::takeReplacedFile()
+{
+    if (!isConnected())
+        throw Error(QStringLiteral("Connection is closed"));
+    sqlite3* replacement =
+        openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
+    // The replaced file goes with its lock: nothing of it is used any more.
+    sqlite3_close_v2(db_);
+    db_ = replacement;
+    in_transaction_ = false;
+    exclusive_ = false;
+    key_columns_.clear();
 }
 
 void Connection::disconnect()
@@ -276,7 +313,8 @@ void Connection::disconnect()
 
 void Connection::backupTo(const QString& path)
 {
-    const std::optional<DatabaseKey> key = fileKey(parseConnectionString(connection_string_).dataSource);
+    const std::optional<DatabaseKey> key =
+        own_keying_ ? own_key_ : fileKey(parseConnectionString(connection_string_).dataSource);
     copyTo(path, key ? &*key : nullptr);
 }
 
@@ -300,6 +338,9 @@ void Connection::copyTo(const QString& path, const DatabaseKey* key)
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(copy)));
+        // The copy takes the working file's write-ahead logging along; a copy is read, mostly
+        // read-only, where the log and its index would be left beside it. One file, all in it.
+        run(copy, QStringLiteral("PRAGMA journal_mode = DELETE"));
     } catch (...) {
         sqlite3_close(copy);
         throw;

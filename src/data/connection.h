@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     // it by any path. Takes effect at the next connect.
     void setReadOnly(bool readOnly) { read_only_ = readOnly; }
     bool isReadOnly() const { return read_only_; }
+
+    // The key of this connection's file, for a file whose key the program keeps nowhere else (a
+    // copy being made or checked): key, or the connection string's password when it is nullptr,
+    // whatever fileKey() says. Only while disconnected.
+    void useKey(const DatabaseKey* key);
 
     void connect();
     // Starts opening the file that connectionString names, for writing, on a thread of its own:
@@ -72,6 +78,11 @@ public:
     void lockExclusively();
     // Lets others in again and goes back to logging ahead.
     void unlockExclusive();
+    // Goes over to the file that now carries the connection's name, held exclusively until then:
+    // a copy of the file with the same rows (the same rowids) that was renamed over it. Open
+    // queries stay open with the rows they hold; every statement from here on goes to the new
+    // file, opened with its key as a connect opens it.
+    void takeReplacedFile();
 
     // Runs one statement that returns no rows (after the dialect is mapped). Connects first.
     void execute(const QString& sql);
@@ -99,6 +110,8 @@ private:
 
     QString connection_string_;
     bool read_only_ = false;
+    bool own_keying_ = false;          // useKey() was given
+    std::optional<DatabaseKey> own_key_; // with it: the key, or none for the password
     sqlite3* db_ = nullptr;
     bool in_transaction_ = false;
     bool exclusive_ = false;
