@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "data/connection.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
 
@@ -253,22 +254,16 @@ void storeCycle(Connection& connection, const CycleRecord& c, ImportCount& count
 ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles)
 {
     ImportCount count;
-    connection.beginTrans();
-    try {
-        std::set<std::int64_t> taken = storedStartDays(connection);
-        for (const CycleRecord& c : cycles) {
-            if (c.startDate && !taken.insert(dayOf(*c.startDate)).second) {
-                ++count.cyclesSkipped;
-                continue;
-            }
-            storeCycle(connection, c, count);
+    Transaction transaction(connection);
+    std::set<std::int64_t> taken = storedStartDays(connection);
+    for (const CycleRecord& c : cycles) {
+        if (c.startDate && !taken.insert(dayOf(*c.startDate)).second) {
+            ++count.cyclesSkipped;
+            continue;
         }
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
+        storeCycle(connection, c, count);
     }
+    transaction.commit();
     return count;
 }
 

@@ -8,7 +8,6 @@
 #include "data/schema.h"
 #include "platform/file_copy.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -23,13 +22,10 @@ void setWhy(QString* why, const QString& text)
         *why = text;
 }
 
-void removeWithSideFiles(const QString& path)
+void removeCopy(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-    QFile::remove(path);
+    if (!path.isEmpty())
+        platform::removeTemporary(path);
 }
 
 // What a file holds, as far as a copy must hold the same.
@@ -66,12 +62,15 @@ void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expe
         throw Error(QStringLiteral("The new file does not hold every row."));
 }
 
-// A new file beside target, to be renamed over it once complete.
+// A new file beside target, to be renamed over it once complete; on the pending-deletions list
+// before it exists, with the engine's files beside it, so that a kill leaves nothing the next
+// start does not remove.
 QString newFileBeside(const QString& target)
 {
     QString why;
     const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
-                                                        QFileInfo(target).fileName(), &why);
+                                                        QFileInfo(target).fileName(), &why,
+                                                        platform::Temporary::Database);
     if (temporary.isEmpty())
         throw Error(why);
     return temporary;
@@ -143,8 +142,8 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
             throw Error(reason);
     } catch (const std::exception& e) {
         setWhy(why, QString::fromUtf8(e.what()));
-        removeWithSideFiles(copy);
-        removeWithSideFiles(keptReplacement);
+        removeCopy(copy);
+        removeCopy(keptReplacement);
         try {
             working->unlockExclusive();
         } catch (const std::exception&) {
@@ -165,7 +164,7 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
         if (platform::replaceFile(keptReplacement, kept))
             step(KeyChangeStep::KeptCopyReplaced);
         else
-            removeWithSideFiles(keptReplacement);
+            removeCopy(keptReplacement);
     }
     return KeyChange::Done;
 }

@@ -3,6 +3,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
+#include "file_size_limit.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
@@ -132,6 +133,35 @@ TEST_F(CsvFile, AFailureWhileStoringStoresNothing)
     EXPECT_FALSE(target.inTransaction());
     EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Comment")), 0);
     EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Heat")), 0);
+}
+
+// A full disk makes the engine roll the transaction back by itself; the import's own rollback
+// that follows must not put its "no transaction is active" in place of the disk's reason.
+TEST_F(CsvFile, AnImportOnAFullDiskFailsWithTheDisksReasonAndStoresNothing)
+{
+    korimo::testing::storeThreeCycles(conn);
+    const std::vector<CycleRecord> cycles = readCyclesCsv(cyclesCsv(readCycleRecords(conn)));
+    TempDatabase empty;
+    Connection target;
+    target.setConnectionString(empty.connectionString());
+    target.connect();
+    QString failure;
+    {
+        // The log beside the file cannot take a single page.
+        korimo::testing::FileSizeLimit fullDisk(2048);
+        try {
+            storeCycles(target, cycles);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    // The engine's own reason for a write the limit refuses (a real full disk gives "database or
+    // disk is full"), never "cannot rollback - no transaction is active".
+    EXPECT_EQ(failure.toStdString(), "disk I/O error");
+    EXPECT_FALSE(target.inTransaction());
+    EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Comment")), 0);
+    // With room again, the same connection imports the file.
+    EXPECT_EQ(storeCycles(target, cycles).cyclesAdded, 3);
 }
 
 // A bad line in an otherwise good file: the line to put in, the line number and column it is

@@ -24,6 +24,8 @@ public:
     QString close() { return ask(QStringLiteral("close")); }
     // Ends the child as the program ends: it disconnects and exits.
     void finish();
+    // Ends the child as a crash or a kill ends it: at once, with its file left as it stands.
+    void kill();
 
 private:
     QString ask(const QString& command);
