@@ -60,6 +60,7 @@ public:
     void error(QWidget*, const QString& text) override { fail(text); }
     void information(QWidget*, const QString& text) override { fail(text); }
     std::optional<QDate> askDate(QWidget*, const QString& text, const QDate&) override { fail(text); }
+    std::optional<korimo::Secret> askPassphrase(QWidget*, const QString& text) override { fail(text); }
     std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { fail({}); }
     std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { fail({}); }
 

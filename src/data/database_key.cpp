@@ -82,6 +82,36 @@ Secret DatabaseKey::engineForm() const
     return Secret::fromBytes(text);
 }
 
+DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
+{
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const char* text = form.data();
+    if (form.size() != 3 + 2 * (kKeySize + kSaltSize) || text[0] != 'x' || text[1] != '\''
+        || text[form.size() - 1] != '\'')
+        throw Error(QStringLiteral("Not a key."));
+    DatabaseKey key;
+    const auto read = [&](auto& bytes, const char* hex) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const int high = digit(hex[2 * i]);
+            const int low = digit(hex[2 * i + 1]);
+            if (high < 0 || low < 0)
+                throw Error(QStringLiteral("Not a key."));
+            bytes[i] = static_cast<unsigned char>(high * 16 + low);
+        }
+    };
+    read(key.key_, text + 2);
+    read(key.salt_, text + 2 + 2 * kKeySize);
+    return key;
+}
+
 bool DatabaseKey::operator==(const DatabaseKey& other) const
 {
     return CRYPTO_memcmp(key_.data(), other.key_.data(), kKeySize) == 0 && salt_ == other.salt_;

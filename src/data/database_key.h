@@ -34,6 +34,8 @@ public:
     // The key and salt in the engine's form for a raw key: "x'" + 96 hex digits + "'". The text
     // is wiped when the Secret goes.
     Secret engineForm() const;
+    // The key of that form; throws Error for anything else.
+    static DatabaseKey fromEngineForm(const Secret& form);
     // The same key (constant time: nothing learns how much of a wrong key was right).
     bool operator==(const DatabaseKey& other) const;
 
