@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <bitset>
+#include <cstddef>
 #include <map>
 #include <mutex>
 
@@ -108,7 +109,7 @@ DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
         }
     };
     read(key.key_, text + 2);
-    read(key.salt_, text + 2 + 2 * kKeySize);
+    read(key.salt_, text + 2 + (2 * std::ptrdiff_t{kKeySize}));
     return key;
 }
 

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 namespace korimo::platform {
 
@@ -37,7 +38,7 @@ void waitInBackground(const std::function<void()>& work)
     std::exception_ptr error;
     bool finished = false;
     runInBackground(&context, work, [&](std::exception_ptr e) {
-        error = e;
+        error = std::move(e);
         finished = true;
         loop.quit();
     });

@@ -118,7 +118,7 @@ void TFrmUnlock::Button1Click()
             checkFileKey(file, derived);
             *key = derived;
         },
-        [this, key](std::exception_ptr error) {
+        [this, key](const std::exception_ptr& error) {
             setBusy(false);
             try {
                 if (error)

@@ -68,7 +68,7 @@ void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expe
 QString newFileBeside(const QString& target)
 {
     QString why;
-    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
+    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
                                                         QFileInfo(target).fileName(), &why,
                                                         platform::Temporary::Database);
     if (temporary.isEmpty())
