@@ -35,6 +35,9 @@ TFrmRestoreProgress::TFrmRestoreProgress(QWidget* parent) : QDialog(parent)
     Label2->setGeometry(16, 64, 308, 18);
     since_.start();
     due_.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, and then the window would wait for the next word of
+    // progress, which a helper still opening the file does not send.
+    due_.setTimerType(Qt::PreciseTimer);
     connect(&due_, &QTimer::timeout, this, &TFrmRestoreProgress::showWhenDue);
     due_.start(kShowAfterMs);
 }
@@ -53,8 +56,13 @@ void TFrmRestoreProgress::progress(qint64 done, qint64 total)
 
 void TFrmRestoreProgress::showWhenDue()
 {
-    if (isVisible() || since_.elapsed() < kShowAfterMs)
+    if (isVisible())
         return;
+    if (const qint64 early = kShowAfterMs - since_.elapsed(); early > 0) {
+        if (!due_.isActive())
+            due_.start(static_cast<int>(early));
+        return;
+    }
     platform::placeOnScreen(*this);
     show();
 }
