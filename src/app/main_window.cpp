@@ -18,6 +18,7 @@
 #include "platform/ini_file.h"
 #include "platform/placement.h"
 #include "platform/shell.h"
+#include "privacy/password_window.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
 #include "widgets/db_grid.h"
@@ -383,6 +384,15 @@ void TFrm_Main::ToolButton15Click()
         return;
     WorkingFile working(*this);
     backup::ToolButton15Command(this, working, EndProgram);
+}
+
+void TFrm_Main::N7Click()
+{
+    // The file is encrypted anew from what is stored: what is being typed goes in first.
+    if (demonstrationRefuses() || !storePendingEdits())
+        return;
+    WorkingFile working(*this);
+    privacy::N7Command(this, working);
 }
 
 void TFrm_Main::ToolButton16Click()

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/database_key.h"
 #include "core/error.h"
 #include "data/import_rules.h"
 #include "data/schema.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -159,7 +161,31 @@ QVariant converted(const Statement& row, int column, const Column& to, const QSt
                       .arg(day.toLongLong()));
 }
 
-void copyRows(Connection& from, Connection& to, const QString& table, std::span<const Column> columns)
+// How far the copy has got, in rows of both tables, told every few hundred rows.
+class Progress {
+public:
+    Progress(qint64 total, const std::function<void(qint64, qint64)>& report) : total_(total), report_(report) {}
+    void start() const { tell(); }
+    void row()
+    {
+        ++done_;
+        if (done_ % 256 == 0 || done_ == total_)
+            tell();
+    }
+
+private:
+    void tell() const
+    {
+        if (report_)
+            report_(done_, total_);
+    }
+    qint64 done_ = 0;
+    qint64 total_;
+    const std::function<void(qint64, qint64)>& report_;
+};
+
+void copyRows(Connection& from, Connection& to, const QString& table, std::span<const Column> columns,
+              Progress& progress)
 {
     QStringList names;
     QStringList marks;
@@ -191,6 +217,7 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
             refuseTwice(to, table, values[0], values[1], row);
         }
         write.reset();
+        progress.row();
     }
 }
 
@@ -251,24 +278,42 @@ void step(const QString& what, F&& work)
 
 } // namespace
 
-void importKorimoData(const QString& source, const QString& target)
+void importKorimoData(const QString& source, const QString& target, const ImportKeys& keys,
+                      const std::function<void(qint64 done, qint64 total)>& progress)
 {
     Connection from;
     Connection to;
     step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] {
         from.setConnectionString(BuildConnectionString(source));
-        from.connect();
+        from.useKey(keys.source);
+        try {
+            from.connect();
+        } catch (const KeyRefused&) {
+            if (couldBeKeyedDatabase(source))
+                throw PassphraseWanted("所选文件设置了密码。");
+            throw;
+        }
     });
     step(QStringLiteral("无法写入新的数据文件（%1）。"), [&] {
-        createDatabaseFile(target, QLatin1String(kDatabasePassword));
+        // Made with the working file's key from its first byte on: a restored file never lies on
+        // the disk under a weaker key than the file it replaces.
+        if (keys.target != nullptr)
+            createDatabaseFile(target, *keys.target);
+        else
+            createDatabaseFile(target, QLatin1String(kDatabasePassword));
         to.setConnectionString(BuildConnectionString(target));
+        to.useKey(keys.target);
         to.connect();
     });
     step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] { checkSchema(from, to); });
     step(QStringLiteral("读取所选文件的数据时出错（%1）。"), [&] {
+        Progress rows(from.valueText(QStringLiteral("SELECT (SELECT count(*) FROM Comment) + (SELECT count(*) FROM Heat)"))
+                          .toLongLong(),
+                      progress);
+        rows.start();
         Transaction transaction(to);
-        copyRows(from, to, QStringLiteral("Comment"), kCommentColumns);
-        copyRows(from, to, QStringLiteral("Heat"), kHeatColumns);
+        copyRows(from, to, QStringLiteral("Comment"), kCommentColumns, rows);
+        copyRows(from, to, QStringLiteral("Heat"), kHeatColumns, rows);
         checkCyclesOfDays(to);
         keepHighestId(from, to);
         transaction.commit();
