@@ -84,6 +84,8 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
     Q2->setObjectName(QStringLiteral("Q2"));
     Q3->setObjectName(QStringLiteral("Q3"));
     Q_Pub->setObjectName(QStringLiteral("Q_Pub"));
+    // However the cycles grid stores a row, it never stores a length no cycle can have.
+    Q1->setPostCheck(records::checkCycleRow);
 
     createControls();
     wireHandlers();

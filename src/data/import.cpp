@@ -19,13 +19,6 @@
 namespace korimo {
 namespace {
 
-// A refusal with its reason in the user's words; every other error of the engine on the way is
-// put into words where it is caught.
-class Refusal : public Error {
-public:
-    using Error::Error;
-};
-
 enum class Declared { Integer, Real, Text };
 
 struct Column {
@@ -228,20 +221,18 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
     }
 }
 
-// Every day record belongs to a cycle and lies within its days, as the cycle's save makes them.
-void checkDaysOfCycles(Connection& to)
+// Every day record belongs to a cycle. Its 序号 was checked with the row (1 to 100, once per
+// cycle), not against the cycle's 天数: a length changed in the grid and not saved since leaves the
+// cycle's day records as they were, and a cycle whose 天数 was emptied keeps them too.
+void checkCyclesOfDays(Connection& to)
 {
     Statement stray = to.statement(QStringLiteral(
-        "SELECT h.rowid, h.编号, h.序号, c.编号 IS NOT NULL, c.天数 FROM Heat h LEFT JOIN Comment c ON c.编号 = h.编号 "
-        "WHERE c.编号 IS NULL OR c.天数 IS NULL OR h.序号 < 1 OR h.序号 > c.天数 ORDER BY h.rowid LIMIT 1"));
+        "SELECT h.rowid, h.编号 FROM Heat h LEFT JOIN Comment c ON c.编号 = h.编号 "
+        "WHERE c.编号 IS NULL ORDER BY h.rowid LIMIT 1"));
     if (!stray.step())
         return;
     const QString where = rowName(QStringLiteral("Heat"), stray.integer(0));
-    if (stray.integer(3) == 0)
-        throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray.integer(1)));
-    if (stray.kind(4) == Statement::Kind::Null)
-        throw Refusal(QStringLiteral("%1的序号为%2，但其周期没有天数。").arg(where).arg(stray.integer(2)));
-    throw Refusal(QStringLiteral("%1的序号为%2，应为1到%3。").arg(where).arg(stray.integer(2)).arg(stray.integer(4)));
+    throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray.integer(1)));
 }
 
 // Ids of deleted cycles stay given out: day records of a deleted cycle can never attach to a new
@@ -272,6 +263,7 @@ void keepHighestId(Connection& from, Connection& to)
 }
 
 // Runs one step of the import; an error of the engine becomes a refusal in the user's words.
+// Refusals are the file's faults, already in those words.
 template <class F>
 void step(const QString& what, F&& work)
 {
@@ -322,7 +314,7 @@ void importKorimoData(const QString& source, const QString& target, const Import
         Transaction transaction(to);
         copyRows(from, to, QStringLiteral("Comment"), kCommentColumns, rows);
         copyRows(from, to, QStringLiteral("Heat"), kHeatColumns, rows);
-        checkDaysOfCycles(to);
+        checkCyclesOfDays(to);
         keepHighestId(from, to);
         transaction.commit();
         const QString check = to.valueText(QStringLiteral("PRAGMA integrity_check"));
