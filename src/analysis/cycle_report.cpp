@@ -3,9 +3,9 @@
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
 #include "analysis/report_layout.h"
-#include "chart/chart_output.h"
 #include "core/error.h"
 #include "data/values.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
@@ -331,7 +331,7 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         writeReport(buffer, cycles, analysis, platform::today(), &progress);
-        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
+        platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 #include "data/connection.h"
 #include "records/cycle_editing.h"
 
