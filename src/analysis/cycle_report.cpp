@@ -4,6 +4,7 @@
 #include "analysis/cycle_chart.h"
 #include "analysis/report_layout.h"
 #include "core/error.h"
+#include "data/cycle_store.h"
 #include "data/values.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -308,7 +309,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
 void exportPdfCommand(QWidget* parent, Connection& connection)
 {
     platform::Dialogs& dialogs = platform::dialogs();
-    if (cycleCount(connection) == 0) {
+    if (CycleStore(connection).cycleCount() == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
         return;
     }
