@@ -19,6 +19,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/fonts.h"
 #include "scripted_dialogs.h"
@@ -321,13 +322,13 @@ public:
         Connection conn;
         conn.setConnectionString(BuildConnectionString(dataFilePath(path())));
         conn.connect();
-        conn.beginTrans();
+        Transaction transaction(conn);
         QDate start(2010, 1, 4);
         addCycle(conn, start, kCycleDays);
         start = start.addDays(kCycleDays);
         for (int i = 0; i < 13; ++i, start = start.addDays(28))
             addCycle(conn, start, 28);
-        conn.commitTrans();
+        transaction.commit();
         conn.disconnect();
     }
     QString path() const { return dir_.path() + QLatin1Char('/'); }

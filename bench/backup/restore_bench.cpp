@@ -7,6 +7,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ public:
         createDatabaseFile(chosen(), QLatin1String(kDatabasePassword));
         Connection conn;
         conn.setConnectionString(BuildConnectionString(chosen()));
-        conn.beginTrans();
+        Transaction transaction(conn);
         for (int c = 1; c <= 1000; ++c) {
             conn.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 30, 'c%2')")
                              .arg(30000 + c * 30)
@@ -41,7 +42,7 @@ public:
                            .arg(30000 + c * 30 + d - 1);
             conn.execute(sql);
         }
-        conn.commitTrans();
+        transaction.commit();
     }
     QString dataFile() const override { return dir_.filePath(QStringLiteral("Data/Data.mdb")); }
     QString chosen() const { return dir_.filePath(QStringLiteral("chosen.mdb")); }

@@ -7,6 +7,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 #include "data/values.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ public:
         createDatabaseFile(demoDataFilePath(path()), QLatin1String(kDatabasePassword));
         Connection conn;
         conn.setConnectionString(BuildConnectionString(data));
-        conn.beginTrans();
+        Transaction transaction(conn);
         for (int c = 1; c <= 1000; ++c) {
             conn.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 100, 'c%2')")
                              .arg(30000 + c * 100)
@@ -47,7 +48,7 @@ public:
                            .arg(30000 + c * 100 + d - 1);
             conn.execute(sql);
         }
-        conn.commitTrans();
+        transaction.commit();
     }
     QString path() const { return dir_.path() + QLatin1Char('/'); }
 
