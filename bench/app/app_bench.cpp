@@ -5,9 +5,9 @@
 // the empty window). Each start is a fresh process (startup_probe and empty_window_probe, beside
 // this program); the time runs from just before the spawn to the end of the window's first paint.
 //
-// The draw command: Button5Click() on the shown window for a 100-day cycle with a reading every
-// day and flags on many days, its queries included (target: at most 10 ms), and painting the chart
-// into an 814 x 376 image (target: at most 10 ms).
+// The draw command: a click on "绘制曲线" (Button5Click) on the shown window for a 100-day cycle
+// with a reading every day and flags on many days, its queries included (target: at most 10 ms),
+// and painting the chart into an 814 x 376 image (target: at most 10 ms).
 //
 // Run: build/bench/app/app_bench [--startup_runs=N] [Google Benchmark options]
 
@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -427,9 +428,9 @@ void BM_DrawCommand(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state)
-        w.Button5Click();
+        draw->click();
     if (const std::string error = shown.check(); !error.empty())
         state.SkipWithError(error.c_str());
     state.counters["points"] = shown.chart().lineSeries().count();
@@ -444,9 +445,9 @@ void BM_DrawCommandOnScreen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state) {
-        w.Button5Click();
+        draw->click();
         QCoreApplication::processEvents();
     }
     if (const std::string error = shown.check(); !error.empty())

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,7 @@ void SaveNewCycle(benchmark::State& state)
 {
     TFrm_Main& w = window();
     Query* cycles = testing::control<Query>(w, "Q1");
+    QPushButton* save = testing::control<QPushButton>(w, "Button2");
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -78,7 +80,7 @@ void SaveNewCycle(benchmark::State& state)
         cycles->fieldByName(QStringLiteral("起始日期")).setAsDateTime(toDateTimeValue(QDate(2020, 1, 1)) + n++);
         cycles->fieldByName(QStringLiteral("天数")).setAsInteger(100);
         state.ResumeTiming();
-        w.Button2Click();
+        save->click();
     }
 }
 BENCHMARK(SaveNewCycle)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -87,8 +89,9 @@ void SaveUnchangedCycle(benchmark::State& state)
 {
     TFrm_Main& w = window();
     testing::control<Query>(w, "Q1")->last();
+    QPushButton* save = testing::control<QPushButton>(w, "Button2");
     for (auto _ : state)
-        w.Button2Click();
+        save->click();
 }
 BENCHMARK(SaveUnchangedCycle)->Unit(benchmark::kMillisecond)->Iterations(10);
 

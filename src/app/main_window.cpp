@@ -98,16 +98,6 @@ TFrm_Main::~TFrm_Main()
     Conn.disconnect();
 }
 
-ChartSeries& TFrm_Main::Series1()
-{
-    return DBChart1->lineSeries();
-}
-
-ChartSeries& TFrm_Main::Series2()
-{
-    return DBChart1->pointSeries();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
@@ -433,11 +423,6 @@ void TFrm_Main::setGridHints(DbGrid* grid, bool shown)
     const QString& text = grid == DBGrid1 ? kGrid1Hint : kGrid2Hint;
     grid->setToolTip(shown ? text : QString());
     grid->viewport()->setToolTip(shown ? text : QString());
-}
-
-bool TFrm_Main::gridHintsShown(const DbGrid* grid) const
-{
-    return grid == DBGrid1 ? grid1_hints_ : grid2_hints_;
 }
 
 void TFrm_Main::PopupMenu1Popup()
