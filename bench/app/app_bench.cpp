@@ -5,6 +5,10 @@
 // the empty window). Each start is a fresh process (startup_probe and empty_window_probe, beside
 // this program); the time runs from just before the spawn to the end of the window's first paint.
 //
+// Start-up with a passphrase: the same, on a working file with a passphrase of its own, the
+// question answered the moment it is up, less the time it waited for that answer, in turns with
+// start-up without one; and the derivation of the passphrase's key alone.
+//
 // The draw command: a click on "绘制曲线" (Button5Click) on the shown window for a 100-day cycle
 // with a reading every day and flags on many days, its queries included (target: at most 10 ms),
 // and painting the chart into an 814 x 376 image (target: at most 10 ms).
@@ -17,6 +21,8 @@
 #include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/database_key.h"
+#include "bench_passphrase.h"
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/transaction.h"
@@ -97,6 +103,7 @@ private:
 struct StartupTime {
     double to_main_ms = 0;  // spawn to the first line of main(): loading and linking
     double to_shown_ms = 0; // spawn to the end of the first paint
+    double typing_ms = 0;   // the passphrase question waiting for its answer
     double cpu_ms = 0;      // processor time of the whole child (user and system), up to its exit
     std::string error;      // empty when the probe succeeded
 };
@@ -105,6 +112,7 @@ struct StartupTime {
 struct Probe {
     const char* program;
     const char* mode;
+    const char* option = nullptr; // "passphrase": the working file has one, asked for first
 };
 // Korimo's main window, as the program starts it.
 constexpr Probe kKorimo{"startup_probe", "korimo"};
@@ -112,6 +120,8 @@ constexpr Probe kKorimo{"startup_probe", "korimo"};
 constexpr Probe kEmptyWindow{"empty_window_probe", "empty"};
 // An empty window from the probe that has Korimo linked in: what loading Korimo's libraries costs.
 constexpr Probe kEmptyWindowKorimoLibraries{"startup_probe", "empty"};
+// Korimo on a working file with a passphrase: the question, answered at once, then the main window.
+constexpr Probe kKorimoPassphrase{"startup_probe", "korimo", "passphrase"};
 
 StartupTime startOnce(const Probe& which, const QString& folder)
 {
@@ -132,7 +142,10 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<char*> argv{const_cast<char*>(probe.c_str()), const_cast<char*>(mode),
-                            const_cast<char*>(folder_arg.c_str()), nullptr};
+                            const_cast<char*>(folder_arg.c_str())};
+    if (which.option != nullptr)
+        argv.push_back(const_cast<char*>(which.option));
+    argv.push_back(nullptr);
 
     pid_t pid = 0;
     const long long spawned_at = monotonicNanoseconds();
@@ -162,15 +175,19 @@ StartupTime startOnce(const Probe& which, const QString& folder)
 
     long long main_ns = 0;
     long long shown_ns = 0;
+    long long typing_ns = 0;
     const size_t line = output.find("startup-probe main_ns=");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos
-        || std::sscanf(output.c_str() + line, "startup-probe main_ns=%lld shown_ns=%lld", &main_ns, &shown_ns) != 2) {
+        || std::sscanf(output.c_str() + line, "startup-probe main_ns=%lld shown_ns=%lld typing_ns=%lld", &main_ns,
+                       &shown_ns, &typing_ns)
+               != 3) {
         result.error = std::string(which.program) + " " + mode + " failed (status " + std::to_string(status)
                        + "): " + output;
         return result;
     }
     result.to_main_ms = static_cast<double>(main_ns - spawned_at) / 1e6;
     result.to_shown_ms = static_cast<double>(shown_ns - spawned_at) / 1e6;
+    result.typing_ms = static_cast<double>(typing_ns) / 1e6;
     const auto ms = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
@@ -303,6 +320,80 @@ void BM_StartupRatio(benchmark::State& state)
     state.SetLabel(std::string(ratio <= 1.5 ? "within" : "OVER") + " the target of 1.5; "
                    + (median(korimo) <= budget ? "within" : "OVER")
                    + " empty window + key derivation + 10 ms");
+}
+
+// Start-up on a working file with a passphrase against start-up on one without, in turns: the
+// question, the key derivation it waits for (on a thread of its own, with the question up) and
+// the main window, less the time the question waits for the user's typing, which the probe
+// answers at once and measures.
+void BM_StartupWithPassphrase(benchmark::State& state)
+{
+    DemoProgramFolder plain;
+    DemoProgramFolder keyed;
+    if (!plain.error().empty() || !keyed.error().empty()) {
+        state.SkipWithError((plain.error() + keyed.error()).c_str());
+        return;
+    }
+    {
+        QString passphrase = QString::fromUtf8(kBenchPassphrase);
+        const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(passphrase));
+        const QString file = dataFilePath(keyed.path());
+        const QString copy = file + QStringLiteral(".keyed");
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(file));
+        QFile(copy).open(QIODevice::WriteOnly);
+        conn.copyTo(copy, &key);
+        conn.disconnect();
+        QFile::remove(file);
+        QFile::rename(copy, file);
+    }
+    for (const auto& [which, folder] : {std::pair{kKorimo, &plain}, std::pair{kKorimoPassphrase, &keyed}}) {
+        if (const StartupTime warm = startOnce(which, folder->path()); !warm.error.empty()) {
+            state.SkipWithError(warm.error.c_str());
+            return;
+        }
+    }
+    std::vector<double> without;
+    std::vector<double> with;
+    std::vector<double> typing;
+    for (auto _ : state) {
+        const StartupTime p = startOnce(kKorimo, plain.path());
+        const StartupTime k = startOnce(kKorimoPassphrase, keyed.path());
+        if (!p.error.empty() || !k.error.empty()) {
+            state.SkipWithError((p.error + k.error).c_str());
+            return;
+        }
+        state.SetIterationTime((k.to_shown_ms - k.typing_ms) / 1e3);
+        without.push_back(p.to_shown_ms);
+        with.push_back(k.to_shown_ms - k.typing_ms);
+        typing.push_back(k.typing_ms);
+    }
+    state.counters["without_ms"] = median(without);
+    state.counters["with_ms"] = median(with);
+    state.counters["typing_ms"] = median(typing);
+    state.counters["more_ms"] = median(with) - median(without);
+}
+
+// The key of a passphrase, derived as the program derives it (PBKDF2-HMAC-SHA1, 64,000 rounds),
+// against opening a file with the program's password, where the engine derives it.
+void BM_PassphraseKeyDerivation(benchmark::State& state)
+{
+    DemoProgramFolder folder;
+    if (!folder.error().empty()) {
+        state.SkipWithError(folder.error().c_str());
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        QString passphrase = QString::fromUtf8(kBenchPassphrase);
+        const Secret secret = Secret::fromText(passphrase);
+        const long long started = monotonicNanoseconds();
+        const DatabaseKey key = DatabaseKey::forFile(dataFilePath(folder.path()), secret);
+        times.push_back(static_cast<double>(monotonicNanoseconds() - started) / 1e6);
+        benchmark::DoNotOptimize(key);
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    state.counters["median_ms"] = median(times);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,6 +610,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_KeyDerivation", BM_KeyDerivation)
         ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupRatio", BM_StartupRatio)
+        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartupWithPassphrase", BM_StartupWithPassphrase)
+        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PassphraseKeyDerivation", BM_PassphraseKeyDerivation)
         ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommand", BM_DrawCommand)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommandOnScreen", BM_DrawCommandOnScreen)->Unit(benchmark::kMillisecond);

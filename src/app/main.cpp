@@ -5,6 +5,7 @@
 #include "platform/end_request.h"
 #include "platform/fonts.h"
 #include "platform/process.h"
+#include "privacy/unlock_window.h"
 
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(korimo::applicationIcon());
     korimo::platform::installLookFaces();
     korimo::applySkin(app);
+    // A working file with a passphrase of the user's own is asked about before the main window
+    // exists; 取消 ends the program there, the file untouched.
+    if (!korimo::privacy::unlockWorkingFile(korimo::dataFilePath(paths.dataFolder)))
+        return 0;
 
     korimo::TFrm_Main Frm_Main(paths.programFolder, paths.dataFolder);
     // Asked to end from outside (shutdown, kill, Ctrl+C in its terminal), the program closes its

@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/placement.h"
 #include "platform/shell.h"
+#include "privacy/password_window.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
 #include "widgets/db_grid.h"
@@ -84,6 +85,8 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
     Q2->setObjectName(QStringLiteral("Q2"));
     Q3->setObjectName(QStringLiteral("Q3"));
     Q_Pub->setObjectName(QStringLiteral("Q_Pub"));
+    // However the cycles grid stores a row, it never stores a length no cycle can have.
+    Q1->setPostCheck(records::checkCycleRow);
 
     createControls();
     wireHandlers();
@@ -372,6 +375,15 @@ void TFrm_Main::ToolButton15Click()
         return;
     WorkingFile working(*this);
     backup::ToolButton15Command(this, working, EndProgram);
+}
+
+void TFrm_Main::N7Click()
+{
+    // The file is encrypted anew from what is stored: what is being typed goes in first.
+    if (demonstrationRefuses() || !storePendingEdits())
+        return;
+    WorkingFile working(*this);
+    privacy::N7Command(this, working);
 }
 
 void TFrm_Main::ToolButton16Click()

@@ -99,6 +99,7 @@ private:
     void N3Click();
     void N4Click();
     void N6Click();
+    void N7Click();
     void CheckBox1Click();
     void SwitchDatabase(const QString& connectionString);
 
@@ -193,12 +194,14 @@ private:
     void analysedCycleChosen(qint64 id);
 
     QToolButton* ToolButton16; // "周期分析", after the demonstration switch
-    // "今天", after "周期分析": the toolbar's last place. Its menu PopupMenu3 holds "今天" (N5)
-    // and the other daily command, "新周期" (N6), for which the toolbar has no room.
+    // "今天", after "周期分析": the toolbar's last place. Its menu PopupMenu3 holds "今天" (N5),
+    // the other daily command, "新周期" (N6), and "设置密码" (N7), for which the toolbar has no
+    // room. Down or Alt+Down on the button opens the menu.
     QToolButton* ToolButton17;
     QMenu* PopupMenu3;
     QAction* N5;
     QAction* N6;
+    QAction* N7;
 
     // Keys for every command, told in the buttons' accessible descriptions.
     void createShortcuts();

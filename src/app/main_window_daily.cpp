@@ -156,6 +156,9 @@ void TFrm_Main::createShortcuts()
         }
         button->setAccessibleDescription(told);
     }
+    // The menu itself, and the item that has no key of its own.
+    ToolButton17->setAccessibleDescription(ToolButton17->accessibleDescription()
+                                           + QStringLiteral("按下箭头键打开菜单。菜单中的“%1”。").arg(N7->text()));
 }
 
 } // namespace korimo

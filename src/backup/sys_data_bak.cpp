@@ -1,11 +1,14 @@
 #include "backup/sys_data_bak.h"
 
 #include "backup/backup_restore.h"
+#include "backup/restore_progress.h"
+#include "data/database_key.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/placement.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
@@ -21,6 +24,9 @@ namespace korimo::backup {
 namespace {
 
 const QString kBackupDone = QStringLiteral("数据备份成功！");
+const QString kBackupKeyed = QStringLiteral("\n备份文件使用您设置的密码加密，恢复时需要输入这个密码。");
+const QString kAskPassphrase = QStringLiteral("所选的备份文件设置了密码。请输入这个备份的密码：");
+const QString kWrongPassphrase = QStringLiteral("密码不正确。请重新输入所选备份文件的密码：");
 const QString kBackupFailed =
     QStringLiteral("数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
 const QString kNoBackupFolder = QStringLiteral("请为备份数据指定位置！");
@@ -156,7 +162,25 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
 void TFrmSysDataBak::on(QPushButton* button, void (TFrmSysDataBak::*handler)())
 {
     // An error goes to the error box and the window stays open.
-    connect(button, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        if (!restoring_)
+            guarded(this, [&] { (this->*handler)(); });
+    });
+}
+
+void TFrmSysDataBak::reject()
+{
+    if (!restoring_)
+        QDialog::reject();
+}
+
+void TFrmSysDataBak::closeEvent(QCloseEvent* event)
+{
+    if (restoring_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFrmSysDataBak::Button1Click()
@@ -178,7 +202,9 @@ void TFrmSysDataBak::Button2Click()
     if (!QFileInfo(db_.dataFile()).isFile())
         return;
     const bool done = backupDatabase(db_, backupTargetFor(backupFolder));
-    platform::dialogs().message(this, done ? kBackupDone : kBackupFailed);
+    // A backup has the working file's key: with a passphrase, it needs the passphrase.
+    const bool keyed = fileKey(db_.dataFile()).has_value();
+    platform::dialogs().message(this, !done ? kBackupFailed : keyed ? kBackupDone + kBackupKeyed : kBackupDone);
 }
 
 void TFrmSysDataBak::Button3Click()
@@ -211,7 +237,21 @@ void TFrmSysDataBak::Button5Click()
         return;
 
     QString why;
-    if (!restoreDatabase(db_, source, &why)) {
+    bool restored = false;
+    {
+        TFrmRestoreProgress progress(this);
+        const RestoreQuestions questions{
+            [this](bool wrong) {
+                return platform::dialogs().askPassphrase(this, wrong ? kWrongPassphrase : kAskPassphrase);
+            },
+            [&progress](qint64 done, qint64 total) { progress.progress(done, total); }};
+        // The event loop runs while the helper reads the file: nothing of this window may start
+        // meanwhile.
+        restoring_ = true;
+        restored = restoreDatabase(db_, source, &why, questions);
+        restoring_ = false;
+    }
+    if (!restored) {
         // What went wrong, on a line of its own: a damaged or foreign file is no reason to look
         // for other running computers.
         platform::dialogs().message(this, why.isEmpty() ? kRestoreFailed

@@ -39,6 +39,11 @@ public:
     void Button5Click(); // restore
     void Button6Click(); // close
 
+protected:
+    // Neither closes the window while a restore runs.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // The controls are the window's own; the tests find them by their object names.
     QGroupBox* GroupBox1;
@@ -62,6 +67,7 @@ private:
 
     WorkingDatabase& db_;
     std::function<void()> end_program_;
+    bool restoring_ = false;
 };
 
 // The toolbar's backup and restore command (ToolButton15Click forwards here): a fresh window,

@@ -20,4 +20,12 @@ private:
     QString message_;
 };
 
+// What the user typed or chose and the program does not take (a cycle of 500 days, a file that
+// Korimo could not have written), with the reason in the user's words. Nothing failed: whoever
+// shows it shows a plain message, not the error box.
+class Refusal : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace korimo

@@ -1,5 +1,6 @@
 #include "data/import_rules.h"
 
+#include "core/cycle_length.h"
 #include "data/values.h"
 
 #include <cmath>
@@ -14,6 +15,17 @@ bool isStorableDate(double dateTime)
     static const double first = toDateTimeValue(QDate(1900, 1, 1));
     static const double afterLast = toDateTimeValue(QDate(2201, 1, 1));
     return std::isfinite(dateTime) && dateTime >= first && dateTime < afterLast;
+}
+
+QString outsideCycleBounds(qint64 value, const QString& where, const QString& column)
+{
+    if (value >= kShortestCycle && value <= kLongestCycle)
+        return {};
+    return QStringLiteral("%1的%2为%3，应为%4到%5。")
+        .arg(where, column)
+        .arg(value)
+        .arg(kShortestCycle)
+        .arg(kLongestCycle);
 }
 
 } // namespace
@@ -31,11 +43,11 @@ QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, 
             return QStringLiteral("%1的%2为%3，应小于%4。").arg(where, column).arg(value.toLongLong()).arg(kIdLimit);
         return {};
     case ValueRule::DayNumber:
-        return absent ? QStringLiteral("%1没有%2。").arg(where, column) : QString();
+        if (absent)
+            return QStringLiteral("%1没有%2。").arg(where, column);
+        return outsideCycleBounds(value.toLongLong(), where, column);
     case ValueRule::Days:
-        if (!absent && (value.toLongLong() < 1 || value.toLongLong() > 100))
-            return QStringLiteral("%1的%2为%3，应为1到100。").arg(where, column).arg(value.toLongLong());
-        return {};
+        return absent ? QString() : outsideCycleBounds(value.toLongLong(), where, column);
     case ValueRule::Date:
         if (!absent && !isStorableDate(value.toDouble()))
             return QStringLiteral("%1的%2不在1900年到2200年之间。").arg(where, column);

@@ -267,6 +267,8 @@ void Query::post()
         return;
     if (!isUpdatable())
         throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (post_check_)
+        post_check_(*this);
     if (state_ == State::Edit)
         postEdit();
     else

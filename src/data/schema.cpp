@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/database_key.h"
 #include "core/error.h"
 #include "data/statement.h"
 
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// sqlite3_key(), which takes a raw key without it ever becoming the text of a statement.
+#define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
 namespace korimo {
@@ -45,7 +48,11 @@ CREATE UNIQUE INDEX Heat_Day ON Heat (编号, 序号);
 
 } // namespace
 
-void createDatabaseFile(const QString& path, const QString& password)
+namespace {
+
+// Makes the file and its tables; key keys the open handle before anything is written.
+template <class Key>
+void makeDatabaseFile(const QString& path, Key&& key)
 {
     // An empty file, as a temporary-file helper makes one, holds nothing to lose.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0)
@@ -67,16 +74,34 @@ void createDatabaseFile(const QString& path, const QString& password)
         sqlite3_close(db);
         throw Error(text);
     }
-    QString key = password;
-    key.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QByteArray script = (QStringLiteral("PRAGMA key = '%1';").arg(key)).toUtf8() + kSchema;
     char* message = nullptr;
-    const int rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
-    const QString text = QString::fromUtf8(message != nullptr ? message : "");
+    const int rc = key(db) ? sqlite3_exec(db, kSchema, nullptr, nullptr, &message) : SQLITE_ERROR;
+    const QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw Error(text);
+}
+
+} // namespace
+
+void createDatabaseFile(const QString& path, const QString& password)
+{
+    makeDatabaseFile(path, [&](sqlite3* db) {
+        QString quoted = password;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        return sqlite3_exec(db, QStringLiteral("PRAGMA key = '%1';").arg(quoted).toUtf8().constData(), nullptr,
+                            nullptr, nullptr)
+            == SQLITE_OK;
+    });
+}
+
+void createDatabaseFile(const QString& path, const DatabaseKey& key)
+{
+    makeDatabaseFile(path, [&](sqlite3* db) {
+        const Secret form = key.engineForm();
+        return sqlite3_key(db, form.data(), static_cast<int>(form.size())) == SQLITE_OK;
+    });
 }
 
 void checkKorimoTables(Connection& conn)

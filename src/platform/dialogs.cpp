@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -88,6 +89,33 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return date->date();
+    }
+    std::optional<Secret> askPassphrase(QWidget* parent, const QString& text) override
+    {
+        QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dialog.setWindowTitle(appTitle());
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new QLabel(text, &dialog);
+        auto* field = new QLineEdit(&dialog);
+        field->setObjectName(QStringLiteral("PassphraseEdit"));
+        field->setEchoMode(QLineEdit::Password);
+        field->setAttribute(Qt::WA_InputMethodEnabled, false);
+        field->setMinimumWidth(260);
+        label->setBuddy(field);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(field);
+        layout->addWidget(buttons);
+        field->setFocus();
+        const bool given = dialog.exec() == QDialog::Accepted;
+        QString typed = field->text();
+        field->clear();
+        Secret passphrase = Secret::fromText(typed);
+        if (!given)
+            return std::nullopt;
+        return passphrase;
     }
     std::optional<QString> openFile(QWidget* parent, const QString& filter,
                                     const QString& fileName) override

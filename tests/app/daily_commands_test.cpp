@@ -197,7 +197,7 @@ TEST_F(Today, NewCycleCancelledOrOnTheDemonstrationDataChangesNothing)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("演示数据中不允许此操作！")});
 }
 
-TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycle)
+TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycleAndThePassphrase)
 {
     auto w = start();
     const QRect analysis = ToolButton16(*w)->geometry();
@@ -208,5 +208,6 @@ TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycle)
     QStringList items;
     for (const QAction* a : PopupMenu3(*w)->actions())
         items << a->text();
-    EXPECT_EQ(items, (QStringList{QStringLiteral("今天"), QStringLiteral("新周期")}));
+    // The toolbar has no room for more buttons: the rarer commands are items of this menu.
+    EXPECT_EQ(items, (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QString(), QStringLiteral("设置密码")}));
 }

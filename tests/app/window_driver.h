@@ -61,6 +61,7 @@ inline QAction* N4(const TFrm_Main& w) { return control<QAction>(w, "N4"); }
 inline QMenu* PopupMenu3(const TFrm_Main& w) { return control<QMenu>(w, "PopupMenu3"); }
 inline QAction* N5(const TFrm_Main& w) { return control<QAction>(w, "N5"); }
 inline QAction* N6(const TFrm_Main& w) { return control<QAction>(w, "N6"); }
+inline QAction* N7(const TFrm_Main& w) { return control<QAction>(w, "N7"); }
 inline Query* Q1(const TFrm_Main& w) { return control<Query>(w, "Q1"); }
 inline Query* Q2(const TFrm_Main& w) { return control<Query>(w, "Q2"); }
 inline Query* Q3(const TFrm_Main& w) { return control<Query>(w, "Q3"); }

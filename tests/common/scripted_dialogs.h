@@ -16,7 +16,7 @@ namespace korimo::testing {
 // test ever blocks on a modal window. Installed for its lifetime.
 class ScriptedDialogs final : public platform::Dialogs {
 public:
-    enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Date, Open, Save };
+    enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Date, Passphrase, Open, Save };
     struct Shown {
         Kind kind;
         QString title;  // the caption the real box would carry
@@ -42,6 +42,10 @@ public:
     // Cancel.
     void chooseDate(std::optional<QDate> date) { dates_.push_back(date); }
 
+    // Answers for the next passphrase questions, in order: a passphrase, or nullopt for Cancel.
+    // Unscripted: Cancel.
+    void givePassphrase(std::optional<QString> passphrase) { passphrases_.push_back(passphrase); }
+
     // The next file dialog fails with this error instead of answering, as a broken desktop
     // portal would: for the windows' error handling.
     void failNextFileDialog(const QString& message) { file_failure_ = message; }
@@ -62,6 +66,7 @@ public:
     void error(QWidget*, const QString& text) override;
     void information(QWidget*, const QString& text) override;
     std::optional<QDate> askDate(QWidget*, const QString& text, const QDate& proposed) override;
+    std::optional<Secret> askPassphrase(QWidget*, const QString& text) override;
     std::optional<QString> openFile(QWidget*, const QString& filter, const QString& fileName) override;
     std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& fileName) override;
 
@@ -73,6 +78,7 @@ private:
     std::deque<bool> answers_;
     std::deque<std::pair<bool, QString>> files_; // chosen?, path
     std::deque<std::optional<QDate>> dates_;
+    std::deque<std::optional<QString>> passphrases_;
     bool unanswered_ = false;
     QString file_failure_;
 };

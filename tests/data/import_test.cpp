@@ -52,6 +52,8 @@ protected:
             importKorimoData(source, at(QStringLiteral("fresh.mdb")));
         } catch (const Error& e) {
             return e.message();
+        } catch (const PassphraseWanted& e) {
+            return QString::fromUtf8(e.what());
         }
         return {};
     }
@@ -162,10 +164,11 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
              f.open(QIODevice::WriteOnly);
              return f.fileName();
          }, "Unrecognized database format"},
+        // A file keyed with a password of its own may be a backup with a passphrase: asked for.
         {"another password", [&] {
              createDatabaseFile(at(QStringLiteral("foreign.mdb")), QStringLiteral("another"));
              return at(QStringLiteral("foreign.mdb"));
-         }, "not a database"},
+         }, "所选文件设置了密码"},
         {"file cut short", [&] {
              const QString path = korimoFile();
              Connection c;

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace korimo;
@@ -303,6 +305,39 @@ TEST_F(QueryTest, RefusedPostRaisesTheEngineMessageAndKeepsTheRow)
     q.post();
     EXPECT_EQ(q.state(), State::Browse);
     EXPECT_EQ(q.recordCount(), 3);
+}
+
+// Whoever owns the query says what a row may hold; a check that throws stops every store of the
+// row, by post or by the moves that post first, and the row stays as typed for the user.
+TEST_F(QueryTest, APostCheckThatThrowsStoresNothingAndEveryMoveStaysWhereItWas)
+{
+    addCycles(2);
+    Query& c = cycles();
+    int checked = 0;
+    c.setPostCheck([&](Query& row) {
+        ++checked;
+        if (row.fieldByName(QStringLiteral("说明")).asText() == QLatin1String("refused"))
+            throw Error(QStringLiteral("no"));
+    });
+    c.fieldByName(QStringLiteral("说明")).setAsText(QStringLiteral("refused"));
+    const std::function<void()> stores[] = {
+        [&] { c.post(); },   [&] { c.next(); },   [&] { c.last(); },    [&] { c.moveTo(1); },
+        [&] { c.append(); }, [&] { c.insert(); }, [&] { c.requery(); }, [&] { c.checkBrowseMode(); },
+    };
+    for (const auto& store : stores) {
+        EXPECT_EQ(errorOf(store), QStringLiteral("no"));
+        EXPECT_EQ(c.state(), State::Edit);
+        EXPECT_EQ(c.recNo(), 1);
+        EXPECT_EQ(c.rowCount(), 2);
+        EXPECT_EQ(c.fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("refused"));
+    }
+    EXPECT_EQ(checked, 8);
+    EXPECT_EQ(conn.valueText(QStringLiteral("select count(*) from Comment where 说明='refused'")), QStringLiteral("0"));
+
+    c.fieldByName(QStringLiteral("说明")).setAsText(QStringLiteral("taken"));
+    c.next();
+    EXPECT_EQ(c.recNo(), 2);
+    EXPECT_EQ(conn.valueText(QStringLiteral("select count(*) from Comment where 说明='taken'")), QStringLiteral("1"));
 }
 
 TEST_F(QueryTest, TextThatDoesNotParseIsRefusedAndTheColumnKeepsItsValue)

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -206,5 +207,45 @@ TEST(QtDialogs, TheDateQuestionProposesTheDayAndReturnsTheChosenOne)
         EXPECT_EQ(label, QStringLiteral("新周期的第一天："));
         EXPECT_EQ(proposed, QDate(2026, 11, 19));
         EXPECT_EQ(answer, c.accept ? std::optional<QDate>(QDate(2026, 11, 17)) : std::nullopt);
+    }
+}
+
+TEST(QtDialogs, ThePassphraseQuestionHidesWhatIsTypedAndReturnsIt)
+{
+    platform::setDialogs(nullptr);
+    struct Case {
+        const char* what;
+        bool accept;
+    };
+    for (const Case c : {Case{"given", true}, Case{"cancelled", false}}) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        QString title;
+        QString label;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        whenModalIsUp([&](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>(QStringLiteral("PassphraseEdit"));
+            auto* buttons = modal->findChild<QDialogButtonBox*>();
+            if (field == nullptr || buttons == nullptr) {
+                modal->close();
+                return;
+            }
+            shown = true;
+            title = modal->windowTitle();
+            if (const auto* text = modal->findChild<QLabel*>())
+                label = text->text();
+            echo = field->echoMode();
+            field->setText(QStringLiteral("秘密 words"));
+            buttons->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        const std::optional<Secret> answer = dialogs().askPassphrase(nullptr, QStringLiteral("请输入密码："));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(title, QStringLiteral("Korimo"));
+        EXPECT_EQ(label, QStringLiteral("请输入密码："));
+        EXPECT_EQ(echo, QLineEdit::Password);
+        ASSERT_EQ(answer.has_value(), c.accept);
+        if (answer) {
+            EXPECT_EQ(QByteArray(answer->data(), answer->size()), QStringLiteral("秘密 words").toUtf8());
+        }
     }
 }
