@@ -4,7 +4,7 @@
 # be there (a lower room linking a higher one to reach its headers). The layers, from the bottom:
 #   0  core
 #   1  platform data net widgets
-#   2  chart records analysis backup privacy update
+#   2  chart curve records analysis backup privacy update
 #   3  app
 # Rooms in the same layer may use each other. A new folder of src/ must be given its layer here.
 set -euo pipefail
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 declare -A layer=(
   [core]=0
   [platform]=1 [data]=1 [net]=1 [widgets]=1
-  [chart]=2 [records]=2 [analysis]=2 [backup]=2 [privacy]=2 [update]=2
+  [chart]=2 [curve]=2 [records]=2 [analysis]=2 [backup]=2 [privacy]=2 [update]=2
   [app]=3
 )
 

@@ -9,9 +9,9 @@
 // question answered the moment it is up, less the time it waited for that answer, in turns with
 // start-up without one; and the derivation of the passphrase's key alone.
 //
-// The draw command: Button5Click() on the shown window for a 100-day cycle with a reading every
-// day and flags on many days, its queries included (target: at most 10 ms), and painting the chart
-// into an 814 x 376 image (target: at most 10 ms).
+// The draw command: a click on "绘制曲线" (Button5Click) on the shown window for a 100-day cycle
+// with a reading every day and flags on many days, its queries included (target: at most 10 ms),
+// and painting the chart into an 814 x 376 image (target: at most 10 ms).
 //
 // Run: build/bench/app/app_bench [--startup_runs=N] [Google Benchmark options]
 
@@ -25,6 +25,7 @@
 #include "bench_passphrase.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/fonts.h"
 #include "scripted_dialogs.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -412,13 +414,13 @@ public:
         Connection conn;
         conn.setConnectionString(BuildConnectionString(dataFilePath(path())));
         conn.connect();
-        conn.beginTrans();
+        Transaction transaction(conn);
         QDate start(2010, 1, 4);
         addCycle(conn, start, kCycleDays);
         start = start.addDays(kCycleDays);
         for (int i = 0; i < 13; ++i, start = start.addDays(28))
             addCycle(conn, start, 28);
-        conn.commitTrans();
+        transaction.commit();
         conn.disconnect();
     }
     QString path() const { return dir_.path() + QLatin1Char('/'); }
@@ -517,9 +519,9 @@ void BM_DrawCommand(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state)
-        w.Button5Click();
+        draw->click();
     if (const std::string error = shown.check(); !error.empty())
         state.SkipWithError(error.c_str());
     state.counters["points"] = shown.chart().lineSeries().count();
@@ -534,9 +536,9 @@ void BM_DrawCommandOnScreen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state) {
-        w.Button5Click();
+        draw->click();
         QCoreApplication::processEvents();
     }
     if (const std::string error = shown.check(); !error.empty())

@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ public:
         createDatabaseFile(chosen(), QLatin1String(kDatabasePassword));
         Connection conn;
         conn.setConnectionString(BuildConnectionString(chosen()));
-        conn.beginTrans();
+        Transaction transaction(conn);
         for (int c = 1; c <= cycles; ++c) {
             conn.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 30, 'c%2')")
                              .arg(20000 + c * 30)
@@ -48,7 +49,7 @@ public:
                            .arg(20000 + c * 30 + d - 1);
             conn.execute(sql);
         }
-        conn.commitTrans();
+        transaction.commit();
     }
     QString dataFile() const override { return dir_.filePath(QStringLiteral("Data/Data.mdb")); }
     QString chosen() const { return dir_.filePath(QStringLiteral("chosen.mdb")); }

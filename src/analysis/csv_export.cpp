@@ -1,8 +1,8 @@
 #include "analysis/csv_export.h"
 
 #include "analysis/csv.h"
-#include "chart/chart_output.h"
 #include "data/values.h"
+#include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
 
@@ -73,8 +73,8 @@ void writeExport(QIODevice& file, const QByteArray& bytes, platform::WorkSteps* 
     if (steps != nullptr)
         steps->stage(QStringLiteral("正在写入文件：已写入%1 MB，共%2 MB"), pieces);
     for (int i = 0; i < pieces; ++i) {
-        chart::writeAll(file, QByteArray::fromRawData(bytes.constData() + i * kPiece,
-                                                      std::min(kPiece, bytes.size() - i * kPiece)));
+        platform::writeAll(file, QByteArray::fromRawData(bytes.constData() + i * kPiece,
+                                                         std::min(kPiece, bytes.size() - i * kPiece)));
         platform::stepOrStop(steps, i + 1);
     }
 }
@@ -101,7 +101,7 @@ void exportCsvCommand(QWidget* parent, Connection& connection)
         platform::ProgressWindow progress(parent, QStringLiteral("导出CSV"));
         cycles = readCycleRecords(connection, &progress);
         const QByteArray bytes = cyclesCsv(cycles, &progress);
-        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, bytes, &progress); });
+        platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, bytes, &progress); });
     } catch (const platform::WorkCancelled&) {
         return; // the file was never begun
     }

@@ -3,9 +3,10 @@
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
 #include "analysis/report_layout.h"
-#include "chart/chart_output.h"
 #include "core/error.h"
+#include "data/cycle_store.h"
 #include "data/values.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
@@ -308,7 +309,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
 void exportPdfCommand(QWidget* parent, Connection& connection)
 {
     platform::Dialogs& dialogs = platform::dialogs();
-    if (cycleCount(connection) == 0) {
+    if (CycleStore(connection).cycleCount() == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
         return;
     }
@@ -331,7 +332,7 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         writeReport(buffer, cycles, analysis, platform::today(), &progress);
-        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
+        platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;
     }

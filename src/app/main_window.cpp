@@ -5,10 +5,11 @@
 #include "analysis/analysis_window.h"
 #include "analysis/cycle_chart.h"
 #include "chart/chart.h"
-#include "chart/chart_output.h"
 #include "chart/curve.h"
 #include "backup/sys_data_bak.h"
 #include "backup/working_database.h"
+#include "curve/chart_output.h"
+#include "curve/draw_command.h"
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/values.h"
@@ -98,16 +99,6 @@ TFrm_Main::~TFrm_Main()
     delete DBGrid1;
     delete DBGrid2;
     Conn.disconnect();
-}
-
-ChartSeries& TFrm_Main::Series1()
-{
-    return DBChart1->lineSeries();
-}
-
-ChartSeries& TFrm_Main::Series2()
-{
-    return DBChart1->pointSeries();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,11 +435,6 @@ void TFrm_Main::setGridHints(DbGrid* grid, bool shown)
     const QString& text = grid == DBGrid1 ? kGrid1Hint : kGrid2Hint;
     grid->setToolTip(shown ? text : QString());
     grid->viewport()->setToolTip(shown ? text : QString());
-}
-
-bool TFrm_Main::gridHintsShown(const DbGrid* grid) const
-{
-    return grid == DBGrid1 ? grid1_hints_ : grid2_hints_;
 }
 
 void TFrm_Main::PopupMenu1Popup()

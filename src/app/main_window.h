@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 #include "data/connection.h"
 #include "records/cycle_editing.h"
 
@@ -24,7 +24,6 @@ class QFrame;
 namespace korimo {
 
 class Chart;
-class ChartSeries;
 class DbGrid;
 struct DbGridDrawCell;
 class Query;
@@ -60,9 +59,15 @@ public:
     // Hint texts of the two grids.
     static const QString kGrid1Hint;
     static const QString kGrid2Hint;
-    bool gridHintsShown(const DbGrid* grid) const;
 
-    // Handlers.
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Closing stores what is still being typed first; when that is refused the window stays.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Handlers: entered through the error guard from the controls' signals, as the user acts, and
+    // from one another where one reuses another's effect.
     void FormCreate();
     void FormShow();
     void DBGrid1CellClick(int column);
@@ -98,12 +103,6 @@ public:
     void CheckBox1Click();
     void SwitchDatabase(const QString& connectionString);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    // Closing stores what is still being typed first; when that is refused the window stays.
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // The controls, the queries and the settings are the window's own: other code and the tests
     // reach a control by its object name, as the user reaches it by what it shows.
 
@@ -152,9 +151,6 @@ private:
     QAction* N2;
     QAction* N3;
     QAction* N4;
-
-    ChartSeries& Series1();
-    ChartSeries& Series2();
 
     // The working file and connection as the backup window sees them.
     class WorkingFile;

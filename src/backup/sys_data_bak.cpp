@@ -46,9 +46,9 @@ const QString kLabel4Text = QStringLiteral(
     "数据恢复后本系统数据恢复到备份时的数据，所有在备份后做的修改将全部丢失。"
     "所以一定在不得已时才执行本操作。");
 
-// The panels carry the gradient colour of an active caption; the window's own sheet wins over
-// the application's skin, which paints frames named Panel1 in its own colour. The restore note is
-// red, dark enough to be read on the panel's light blue (5.4:1; plain red is 2.7:1).
+// The panels carry the gradient colour of an active caption, whatever colour the palette gives a
+// frame. The restore note is red, dark enough to be read on the panel's light blue (5.4:1; plain
+// red is 2.7:1).
 const QString kSheet = QStringLiteral(
     "QFrame#Panel1, QFrame#Panel2 { background-color: rgb(185, 209, 234); }"
     "QLabel#Label4 { color: rgb(160, 0, 0); }");

@@ -2,7 +2,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_report.h"
 #include "analysis_fixture.h"
-#include "chart/curve.h"
+#include "curve/draw_command.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "scripted_dialogs.h"
@@ -83,6 +83,7 @@ QString joined(const QString& text)
 FileAnalysis analysisOf(const std::vector<CycleRecord>& cycles)
 {
     std::vector<CycleDays> days;
+    days.reserve(cycles.size());
     for (const CycleRecord& c : cycles)
         days.push_back(cycleDaysOf(c));
     return analyseCycles(days, kAfterEveryCycle);

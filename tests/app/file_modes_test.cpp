@@ -3,7 +3,7 @@
 #include "analysis/csv_export.h"
 #include "analysis/cycle_report.h"
 #include "backup/backup_restore.h"
-#include "chart/chart_output.h"
+#include "curve/chart_output.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
@@ -90,7 +90,7 @@ TEST(FileModes, EveryFileWithTheUsersDataIsTheOwnersAloneUnderAnOpenCreationMask
         {"the chart picture", [&] {
              QImage image(16, 16, QImage::Format_RGB32);
              image.fill(Qt::white);
-             chart::writePictureFile(image, at("chart.jpg"));
+             curve::writePictureFile(image, at("chart.jpg"));
              return at("chart.jpg");
          }},
         {"the CSV export", [&] {

@@ -1,5 +1,5 @@
 #include "chart/chart.h"
-#include "chart/curve.h"
+#include "curve/draw_command.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "temp_database.h"

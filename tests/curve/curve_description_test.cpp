@@ -1,5 +1,5 @@
 #include "chart/chart.h"
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "chart/chart.h"
-#include "chart/chart_output.h"
+#include "curve/chart_output.h"
 #include "core/error.h"
 #include "recording_printer.h"
 

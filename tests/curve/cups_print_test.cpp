@@ -2,7 +2,7 @@
 // backend writes PDF files, so the whole way from QPrinter to the spooler is exercised.
 
 #include "chart/chart.h"
-#include "chart/chart_output.h"
+#include "curve/chart_output.h"
 #include "platform/printer.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "chart/chart.h"
-#include "chart/chart_output.h"
+#include "curve/chart_output.h"
 #include "chart/chart_style.h"
 #include "core/error.h"
 #include "data/connection.h"
@@ -71,30 +71,6 @@ QString errorOf(const std::function<void()>& f)
     }
     return {};
 }
-
-// A device that takes `limit` bytes and then fails, like a disk that fills up mid-write.
-class FillingDevice final : public QIODevice {
-public:
-    explicit FillingDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
-    QByteArray taken;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        const qint64 room = limit_ - taken.size();
-        if (room <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 n = std::min(room, size);
-        taken.append(data, n);
-        return n;
-    }
-
-private:
-    qint64 limit_;
-};
 
 // The main window's pieces the save command works with: the cycles query on a fresh database and
 // a chart showing a short rising line.
@@ -168,11 +144,11 @@ TEST_F(SavePicture, ThePictureIsTheChartAsTheScreenShowsIt)
     ASSERT_EQ(saved.size(), QSize(814, 376));
     // Half way between the two readings the red line passes.
     const QPointF on = chart.mapToPixel(10, 36.7);
+    const QPoint pixel(static_cast<int>(std::lround(on.x())), static_cast<int>(std::lround(on.y())));
     bool red = false;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            red = red || saved.pixelColor(std::lround(on.x()) + dx, std::lround(on.y()) + dy).rgb()
-                             == chart::style::red().rgb();
+            red = red || saved.pixelColor(pixel.x() + dx, pixel.y() + dy).rgb() == chart::style::red().rgb();
     EXPECT_TRUE(red) << on.x() << "," << on.y();
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), chart.renderImage());
 }
@@ -313,31 +289,6 @@ TEST_F(SavePicture, AFolderWithoutWritePermissionRaisesTheError)
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(PictureFile, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
-{
-    QTemporaryDir folder;
-    const QString target = folder.filePath(QStringLiteral("a.jpg"));
-    const QByteArray old("the old picture");
-    writeFile(target, old);
-
-    const QString message = errorOf([&] {
-        chart::replaceFile(target, [](QIODevice& file) {
-            chart::writeAll(file, QByteArray(100000, 'B'));
-            throw Error(QStringLiteral("No space left on device"));
-        });
-    });
-    EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". No space left on device").arg(target));
-    EXPECT_EQ(readFile(target), old);
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
-
-    // And when there was no file before, there is none after.
-    const QString fresh = folder.filePath(QStringLiteral("b.jpg"));
-    EXPECT_FALSE(errorOf([&] {
-                     chart::replaceFile(fresh, [](QIODevice&) { throw Error(QStringLiteral("stop")); });
-                 }).isEmpty());
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
-}
-
 TEST(PictureFile, ReplacingKeepsThePermissionsOfTheOldFile)
 {
     QTemporaryDir folder;
@@ -345,24 +296,10 @@ TEST(PictureFile, ReplacingKeepsThePermissionsOfTheOldFile)
     writeFile(target, "old");
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     ASSERT_TRUE(QFile::setPermissions(target, mode));
-    chart::writePictureFile(QImage(4, 3, QImage::Format_RGB32), target);
+    curve::writePictureFile(QImage(4, 3, QImage::Format_RGB32), target);
     EXPECT_EQ(readFile(target).left(2), QByteArray("BM"));
     EXPECT_EQ(QFile::permissions(target) & ~(QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), mode);
     EXPECT_EQ(QFile::permissions(target) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-}
-
-TEST(PictureFile, WritingRaisesTheDevicesReasonWhenItFailsPartWay)
-{
-    const QByteArray bytes = chart::encodeBitmap(QImage(814, 376, QImage::Format_RGB32));
-    FillingDevice device(1000);
-    EXPECT_EQ(errorOf([&] { chart::writeAll(device, bytes); }), QStringLiteral("No space left on device"));
-    EXPECT_EQ(device.taken, bytes.left(1000));
-
-    // A real full disk reports itself when the buffered bytes are flushed at the latest.
-    QFile full(QStringLiteral("/dev/full"));
-    if (!full.open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "/dev/full is not available";
-    EXPECT_EQ(errorOf([&] { chart::writeAll(full, bytes); }), QStringLiteral("No space left on device"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 
 #include "chart/chart.h"
 #include "data/values.h"
