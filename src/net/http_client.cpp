@@ -1,17 +1,12 @@
 #include "net/http_client.h"
 
 #include "net/response_parser.h"
+#include "net/socket.h"
 #include "net/url.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,32 +33,6 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-std::string systemError(const char* what, int error)
-{
-    return std::string(what) + ": " + std::strerror(error);
-}
-
-// Waits for the socket; false when the time ran out. A limit <= 0 waits without end.
-bool waitFor(int fd, short events, int timeoutMs)
-{
-    pollfd p{fd, events, 0};
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int wait = -1;
-        if (timeoutMs > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            wait = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-        }
-        const int r = ::poll(&p, 1, wait);
-        if (r > 0)
-            return true;
-        if (r == 0)
-            return false;
-        if (errno != EINTR)
-            throw HttpError(systemError("poll", errno));
-    }
 }
 
 void writeAll(int fd, const char* data, std::size_t size)
@@ -223,60 +192,25 @@ int HttpClient::connectTo(const Url& url)
         socket_ = fd;
         return fd;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string host = url.lookupHost();
-    const std::string port = std::to_string(url.port);
-    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
-        throw HttpError("Cannot resolve host " + host + ": " + ::gai_strerror(rc));
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
-
-    // One time limit for the whole connect, whatever the number of addresses tried.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms_);
-    std::string lastError = "no address";
-    for (const addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            lastError = systemError("socket", errno);
-            continue;
-        }
+    // The socket is kept where disconnect() can shut it down while the connect waits.
+    class ClientSocket final : public SocketKeeper {
+    public:
+        explicit ClientSocket(HttpClient& client)
+            : client_(client)
         {
-            std::lock_guard lock(socket_mutex_);
-            socket_ = fd;
         }
-        int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (rc < 0 && errno == EINPROGRESS) {
-            int left = 0;
-            if (connect_timeout_ms_ > 0) {
-                left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            deadline - Clock::now()).count());
-                if (left <= 0) {
-                    closeSocket();
-                    throw HttpError("Connect to " + url.hostHeader() + " timed out");
-                }
-            }
-            if (!waitFor(fd, POLLOUT, connect_timeout_ms_ > 0 ? left : 0)) {
-                closeSocket();
-                throw HttpError("Connect to " + url.hostHeader() + " timed out");
-            }
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-            rc = error == 0 ? 0 : -1;
-            errno = error;
+        void keep(int fd) override
+        {
+            std::lock_guard lock(client_.socket_mutex_);
+            client_.socket_ = fd;
         }
-        if (rc == 0) {
-            checkAborted();
-            return fd;
-        }
-        lastError = systemError("connect", errno);
-        closeSocket();
-        checkAborted();
-    }
-    throw HttpError("Cannot connect to " + url.hostHeader() + ": " + lastError);
+        void closeKept() override { client_.closeSocket(); }
+        void checkAborted() const override { client_.checkAborted(); }
+
+    private:
+        HttpClient& client_;
+    } keeper(*this);
+    return openConnection(url, connect_timeout_ms_, keeper);
 }
 
 bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& location, bool& redirect)
