@@ -213,6 +213,46 @@ int HttpClient::connectTo(const Url& url)
     return openConnection(url, connect_timeout_ms_, keeper);
 }
 
+// The time limits of one answer: each wait takes the shorter of the limit on one read and the
+// time left for the whole answer.
+class HttpClient::AnswerClock {
+public:
+    AnswerClock(const Url& url, int answerLimitMs, int idleMs)
+        : host_(url.hostHeader())
+        , answer_limit_ms_(answerLimitMs)
+        , idle_ms_(idleMs)
+        , deadline_(Clock::now() + std::chrono::milliseconds(answerLimitMs))
+    {
+    }
+
+    // The limit of the next wait; throws once the time for the answer is up.
+    int nextWait() const
+    {
+        if (answer_limit_ms_ <= 0)
+            return idle_ms_;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0)
+            throw HttpError("No complete answer from " + host_ + " in time");
+        return idle_ms_ > 0 ? static_cast<int>(std::min<std::int64_t>(left, idle_ms_)) : static_cast<int>(left);
+    }
+
+private:
+    std::string host_;
+    int answer_limit_ms_;
+    int idle_ms_;
+    Clock::time_point deadline_;
+};
+
+// What one exchange has learnt of its answer so far.
+struct HttpClient::Answer {
+    enum class Outcome { Success, Redirect, Failure };
+    Outcome outcome = Outcome::Failure; // decided by the head
+    std::string failure;                // the message of a failure
+    std::string location;               // where a followed redirect goes
+    std::int64_t received = 0;          // bytes of the body being read
+    std::int64_t kept = 0;              // body bytes handed to the sink
+};
+
 bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& location, bool& redirect)
 {
     struct Closer {
@@ -220,19 +260,19 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
         ~Closer() { client->closeSocket(); }
     } closer{this};
     const int fd = connectTo(url);
-    // Each wait takes the shorter of the limit on one read and the time left for the answer.
-    const auto answerDeadline = Clock::now() + std::chrono::milliseconds(answer_time_limit_ms_);
-    const auto waitLimit = [&]() -> int {
-        if (answer_time_limit_ms_ <= 0)
-            return idle_timeout_ms_;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answerDeadline - Clock::now()).count();
-        if (left <= 0)
-            throw HttpError("No complete answer from " + url.hostHeader() + " in time");
-        return idle_timeout_ms_ > 0 ? static_cast<int>(std::min<std::int64_t>(left, idle_timeout_ms_))
-                                    : static_cast<int>(left);
-    };
+    const AnswerClock clock(url, answer_time_limit_ms_, idle_timeout_ms_);
+    sendRequest(fd, requestBytes(url), clock);
 
-    const std::string request = requestBytes(url);
+    Answer answer;
+    ResponseParser parser;
+    judgeHead(parser, url, answer);
+    followBodies(parser, url, sink, answer);
+    readAnswer(fd, parser, url, clock);
+    return conclude(answer, location, redirect);
+}
+
+void HttpClient::sendRequest(int fd, const std::string& request, const AnswerClock& clock)
+{
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -246,69 +286,77 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
             checkAborted();
             throw HttpError(systemError("Cannot send the request", errno));
         }
-        if (!waitFor(fd, POLLOUT, waitLimit()))
+        if (!waitFor(fd, POLLOUT, clock.nextWait()))
             throw HttpError("Sending the request timed out");
     }
+}
 
-    enum class Outcome { Success, Redirect, Failure };
-    Outcome outcome = Outcome::Failure;
-    std::string failure;
-    ResponseParser parser;
-    std::int64_t received = 0;
-    parser.onHead = [&] {
+// The status and headers decide: a success keeps its body, a redirect is followed when allowed,
+// anything else fails once its body was read. Cookies are taken from every answer.
+void HttpClient::judgeHead(ResponseParser& parser, const Url& url, Answer& answer)
+{
+    using Outcome = Answer::Outcome;
+    parser.onHead = [this, &parser, &url, &answer] {
         last_status_ = parser.status();
         storeCookies(url, parser);
         const int status = parser.status();
         const auto target = parser.header("Location");
         const bool wantsRedirect = (status >= 300 && status < 400 && status != 304) || target;
         if (wantsRedirect && follow_redirects_ && target) {
-            outcome = Outcome::Redirect;
-            location = *target;
+            answer.outcome = Outcome::Redirect;
+            answer.location = *target;
         } else if (wantsRedirect) {
-            failure = "HTTP " + std::to_string(status) + " " + parser.reason()
-                      + (follow_redirects_ ? " without a Location" : " (redirects are not followed)");
+            answer.failure = "HTTP " + std::to_string(status) + " " + parser.reason()
+                             + (follow_redirects_ ? " without a Location" : " (redirects are not followed)");
         } else if (status >= 200 && status < 300) {
-            outcome = Outcome::Success;
+            answer.outcome = Outcome::Success;
         } else {
-            failure = "HTTP " + std::to_string(status) + " " + parser.reason();
+            answer.failure = "HTTP " + std::to_string(status) + " " + parser.reason();
         }
     };
-    // Every body is read with its events, also those of redirects and errors, so that the
-    // progress display follows everything the connection carries; only a success keeps its bytes.
-    const auto tooLarge = [&] {
-        return HttpError("The answer from " + url.hostHeader() + " is larger than "
-                         + std::to_string(body_limit_) + " bytes");
+}
+
+// Every body is read with its events, also those of redirects and errors, so that the progress
+// display follows everything the connection carries; only a success keeps its bytes, within the
+// body limit.
+void HttpClient::followBodies(ResponseParser& parser, const Url& url, const Sink& sink, Answer& answer)
+{
+    using Outcome = Answer::Outcome;
+    const auto tooLarge = [this, host = url.hostHeader()] {
+        return HttpError("The answer from " + host + " is larger than " + std::to_string(body_limit_) + " bytes");
     };
-    parser.onBodyBegin = [&](std::int64_t announced) {
-        received = 0;
-        if (outcome == Outcome::Success && body_limit_ > 0 && announced > body_limit_)
+    parser.onBodyBegin = [this, &answer, tooLarge](std::int64_t announced) {
+        answer.received = 0;
+        if (answer.outcome == Outcome::Success && body_limit_ > 0 && announced > body_limit_)
             throw tooLarge();
         if (onWorkBegin)
             onWorkBegin(announced);
         checkAborted();
     };
-    std::int64_t kept = 0;
-    parser.onBodyData = [&](const char* data, std::size_t size) {
-        if (outcome == Outcome::Success) {
-            kept += static_cast<std::int64_t>(size);
-            if (body_limit_ > 0 && kept > body_limit_)
+    parser.onBodyData = [this, &answer, &sink, tooLarge](const char* data, std::size_t size) {
+        if (answer.outcome == Outcome::Success) {
+            answer.kept += static_cast<std::int64_t>(size);
+            if (body_limit_ > 0 && answer.kept > body_limit_)
                 throw tooLarge();
             sink(data, size);
         }
-        received += static_cast<std::int64_t>(size);
+        answer.received += static_cast<std::int64_t>(size);
         if (onWork)
-            onWork(received);
+            onWork(answer.received);
         checkAborted();
     };
-    parser.onBodyEnd = [&] {
+    parser.onBodyEnd = [this] {
         if (onWorkEnd)
             onWorkEnd();
         checkAborted();
     };
+}
 
+void HttpClient::readAnswer(int fd, ResponseParser& parser, const Url& url, const AnswerClock& clock)
+{
     char buffer[kBlockSize];
     while (!parser.complete()) {
-        if (!waitFor(fd, POLLIN, waitLimit())) {
+        if (!waitFor(fd, POLLIN, clock.nextWait())) {
             checkAborted();
             throw HttpError("No answer from " + url.hostHeader() + " in time");
         }
@@ -325,17 +373,21 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
             parser.feed(buffer, static_cast<std::size_t>(n));
     }
     checkAborted();
+}
 
-    switch (outcome) {
-    case Outcome::Success:
+bool HttpClient::conclude(const Answer& answer, std::string& location, bool& redirect)
+{
+    switch (answer.outcome) {
+    case Answer::Outcome::Success:
         return true;
-    case Outcome::Redirect:
+    case Answer::Outcome::Redirect:
+        location = answer.location;
         redirect = true;
         return false;
-    case Outcome::Failure:
+    case Answer::Outcome::Failure:
         break;
     }
-    throw HttpError(failure);
+    throw HttpError(answer.failure);
 }
 
 // Cookies are kept by name and domain for the client's life. Path and expiry dates are not
