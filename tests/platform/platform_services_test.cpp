@@ -74,6 +74,11 @@ struct RunningCase {
     bool script;
 };
 
+void PrintTo(const RunningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RunningUpdaterTest : public PendingDeletionsTest,
                            public ::testing::WithParamInterface<RunningCase> {};
 
