@@ -12,6 +12,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <optional>
 
@@ -38,8 +39,9 @@ void run(sqlite3* db, const QString& sql)
     }
 }
 
-// How long a statement waits for a file that another connection holds for a moment.
-constexpr int kBusyWaitMs = 2000;
+// How long a statement waits for a file that another connection holds for a moment. Read by
+// connects on other threads too.
+std::atomic<int> busyWaitMs{2000};
 
 } // namespace
 
@@ -51,6 +53,11 @@ QString mapDialect(const QString& sql)
     QString mapped = sql;
     mapped.replace(deleteStar, QStringLiteral("\\1 \\2"));
     return mapped;
+}
+
+void Connection::setBusyWait(int ms)
+{
+    busyWaitMs = ms;
 }
 
 Connection::Connection() = default;
@@ -99,7 +106,7 @@ int openKeyed(sqlite3** db, const QString& path, const QString& password, int fl
     }
     // Another copy of the program may hold the file for a moment (a restore replacing it): wait
     // for it rather than fail at once.
-    sqlite3_busy_timeout(*db, kBusyWaitMs);
+    sqlite3_busy_timeout(*db, busyWaitMs);
     run(*db, QStringLiteral("PRAGMA key = ") + quoted(password));
     return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
 }
@@ -267,10 +274,10 @@ void Connection::lockExclusively()
             throw;
         }
     } catch (...) {
-        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        sqlite3_busy_timeout(db_, busyWaitMs);
         throw;
     }
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    sqlite3_busy_timeout(db_, busyWaitMs);
     exclusive_ = true;
 }
 

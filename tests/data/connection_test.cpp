@@ -267,6 +267,7 @@ TEST(Connection, ExclusiveHoldIsRefusedWhileAnotherCopyHasTheFileOpen)
     // Every committed row is in the file itself; no log is left to follow it.
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-shm")));
+    ASSERT_EQ(other.setBusyWait(100), QStringLiteral("ok"));
     EXPECT_TRUE(other.open(db.path()).startsWith(QStringLiteral("error"))) << "nobody else gets in";
 
     conn.unlockExclusive();
