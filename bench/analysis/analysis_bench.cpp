@@ -33,7 +33,7 @@ std::vector<CycleDays> thousandCycles()
         for (int day = 1; day <= 30; ++day) {
             const double base = !flat && day >= rise ? 36.7 : 36.3;
             const double temperature = day % 11 == 4 ? 0.0 : base + 0.05 * noise();
-            cycle.readings.push_back({day, start + day - 1, temperature});
+            cycle.readings.push_back({day, temperature});
         }
         start += 30.0;
     }

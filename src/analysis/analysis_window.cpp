@@ -40,8 +40,9 @@ QStringList rowOf(const CycleRecord& c, const ShiftAnalysis& a, double today)
     if (!a.shift)
         return row << kNotFound << kNotFound << kNotFound << kNotFound;
     const TemperatureShift& s = *a.shift;
-    return row << QString::number(s.firstHigherDay) << coverlineText(s) << dateText(s.ovulationDate)
-               << QString::number(s.daysAfterShift);
+    // Without a 起始日期 there is no calendar day to count from.
+    return row << QString::number(s.firstHigherDay) << coverlineText(s)
+               << (c.startDate ? dateText(s.ovulationDate) : QString()) << QString::number(s.daysAfterShift);
 }
 
 } // namespace
@@ -98,6 +99,12 @@ void TFrmCycleAnalysis::createControls()
     close_ = place(new QPushButton(QStringLiteral("关闭"), this), "ButtonClose", QRect(628, 432, 80, 24));
 
     connect(coverline_, &QCheckBox::clicked, this, [this] { guarded(this, [this] { CheckBoxCoverlineClick(); }); });
+    connect(cycles_, &QTableWidget::cellClicked, this,
+            [this](int row, int) { guarded(this, [&] { TableCyclesCellClick(row); }); });
+    connect(cycles_, &QTableWidget::itemActivated, this,
+            [this](QTableWidgetItem* item) { guarded(this, [&] { TableCyclesCellClick(item->row()); }); });
+    if (context_.cycleChosen)
+        connect(this, &TFrmCycleAnalysis::cycleChosen, this, context_.cycleChosen);
     on(export_csv_, &TFrmCycleAnalysis::ButtonExportCsvClick);
     on(export_pdf_, &TFrmCycleAnalysis::ButtonExportPdfClick);
     on(import_csv_, &TFrmCycleAnalysis::ButtonImportCsvClick);
@@ -106,6 +113,8 @@ void TFrmCycleAnalysis::createControls()
 
 void TFrmCycleAnalysis::on(QPushButton* button, void (TFrmCycleAnalysis::*handler)())
 {
+    // Enter in the table chooses a cycle; it must not also press a button of the window.
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
 
@@ -125,11 +134,18 @@ void TFrmCycleAnalysis::showCycles()
         const QStringList row = rowOf(cycles[r], analysis.cycles[r], today);
         for (qsizetype c = 0; c < row.size(); ++c) {
             auto* item = new QTableWidgetItem(row[c]);
+            item->setData(Qt::UserRole, QVariant::fromValue(cycles[r].id));
             if (c != 2) // the note reads from the left like the cycles grid's
                 item->setTextAlignment(Qt::AlignCenter);
             cycles_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
+}
+
+void TFrmCycleAnalysis::TableCyclesCellClick(int row)
+{
+    if (const QTableWidgetItem* item = cycles_->item(row, 0); item != nullptr)
+        emit cycleChosen(item->data(Qt::UserRole).toLongLong());
 }
 
 void TFrmCycleAnalysis::CheckBoxCoverlineClick()

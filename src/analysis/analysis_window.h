@@ -17,13 +17,14 @@ namespace analysis {
 
 // What the analysis window works on and tells back: the main window's connection (working or
 // demonstration data), whether the coverline is shown on the chart, and what the main window is to
-// do when that changes or cycles were imported.
+// do when that changes, when cycles were imported and when a cycle was chosen in the table.
 struct AnalysisContext {
     Connection& connection;
     bool demonstration = false;
     bool coverlineShown = false;
     std::function<void(bool shown)> showCoverline;
     std::function<void()> cyclesImported;
+    std::function<void(qint64 id)> cycleChosen = {};
 };
 
 // "周期分析": the statistics of the file, a read-only table of every cycle with its temperature
@@ -39,11 +40,17 @@ public:
     static QStringList tableColumns();
 
     // Handlers.
+    void TableCyclesCellClick(int row);
     void CheckBoxCoverlineClick();
     void ButtonExportCsvClick();
     void ButtonExportPdfClick();
     void ButtonImportCsvClick();
     void ButtonCloseClick();
+
+signals:
+    // A row of the table was clicked (or chosen with Enter); context.cycleChosen hears it, so
+    // that the main window draws that cycle.
+    void cycleChosen(qint64 id);
 
 private:
     void createControls();

@@ -4,8 +4,11 @@
 #include "chart/chart_output.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
+#include "platform/progress_window.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace korimo::analysis {
 namespace {
@@ -36,16 +39,20 @@ QStringList csvColumns()
             QStringLiteral("同房"), QStringLiteral("备注")};
 }
 
-QByteArray cyclesCsv(std::span<const CycleRecord> cycles)
+QByteArray cyclesCsv(std::span<const CycleRecord> cycles, platform::WorkSteps* steps)
 {
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在导出：已完成%1个周期，共%2个"), static_cast<int>(cycles.size()));
     QString text = csv::record(csvColumns());
     const QStringList noDay(6);
-    for (const CycleRecord& c : cycles) {
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const CycleRecord& c = cycles[i];
         const QStringList cycle = cycleFields(c);
         if (c.records.empty())
             text += csv::record(cycle + noDay);
         for (const DayRecord& d : c.records)
             text += csv::record(cycle + dayFields(d));
+        platform::stepOrStop(steps, static_cast<int>(i) + 1);
     }
     return QByteArray(csv::kByteOrderMark) + text.toUtf8();
 }
@@ -57,6 +64,19 @@ QString withSuffix(const std::optional<QString>& chosen, const QString& suffix)
     if (chosen->endsWith(suffix, Qt::CaseInsensitive))
         return *chosen;
     return *chosen + suffix;
+}
+
+void writeExport(QIODevice& file, const QByteArray& bytes, platform::WorkSteps* steps)
+{
+    constexpr qsizetype kPiece = 1 << 20;
+    const auto pieces = static_cast<int>((bytes.size() + kPiece - 1) / kPiece);
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在写入文件：已写入%1 MB，共%2 MB"), pieces);
+    for (int i = 0; i < pieces; ++i) {
+        chart::writeAll(file, QByteArray::fromRawData(bytes.constData() + i * kPiece,
+                                                      std::min(kPiece, bytes.size() - i * kPiece)));
+        platform::stepOrStop(steps, i + 1);
+    }
 }
 
 bool mayWrite(QWidget* parent, const QString& target)
@@ -76,9 +96,15 @@ void exportCsvCommand(QWidget* parent, Connection& connection)
         QStringLiteral(".csv"));
     if (target.isEmpty() || !mayWrite(parent, target))
         return;
-    const std::vector<CycleRecord> cycles = readCycleRecords(connection);
-    const QByteArray bytes = cyclesCsv(cycles);
-    chart::replaceFile(target, [&](QIODevice& file) { chart::writeAll(file, bytes); });
+    std::vector<CycleRecord> cycles;
+    try {
+        platform::ProgressWindow progress(parent, QStringLiteral("导出CSV"));
+        cycles = readCycleRecords(connection, &progress);
+        const QByteArray bytes = cyclesCsv(cycles, &progress);
+        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, bytes, &progress); });
+    } catch (const platform::WorkCancelled&) {
+        return; // the file was never begun
+    }
     std::size_t days = 0;
     for (const CycleRecord& c : cycles)
         days += c.records.size();

@@ -3,6 +3,7 @@
 #include "analysis/cycle_records.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,10 @@ namespace korimo {
 
 class Connection;
 
+namespace platform {
+class WorkSteps;
+}
+
 namespace analysis {
 
 // The columns of the exported file, in order: the cycle's, then the day record's.
@@ -23,11 +28,16 @@ QStringList csvColumns();
 // The whole file: the byte-order mark, the header, then one record per day record, cycles in the
 // order given. A cycle without day records gets one record with the day columns empty. Dates are
 // yyyy-MM-dd, temperatures as the records grid shows them, a missing value an empty field.
-QByteArray cyclesCsv(std::span<const CycleRecord> cycles);
+// `steps` hears of every cycle written, and can stop the work (platform::WorkCancelled).
+QByteArray cyclesCsv(std::span<const CycleRecord> cycles, platform::WorkSteps* steps = nullptr);
 
 // The file name a save dialog returned, with ".csv" (or the given suffix) added when it has no
 // such suffix yet; empty when the dialog was cancelled or the name is empty.
 QString withSuffix(const std::optional<QString>& chosen, const QString& suffix);
+
+// Writes an export into its file a piece at a time, `steps` hearing of each piece, so that the
+// windows behind repaint while a large file goes to the disk.
+void writeExport(QIODevice& file, const QByteArray& bytes, platform::WorkSteps* steps);
 
 // Asks before a file the user picked is replaced: the save dialogs do not ask themselves.
 // True when the target may be written.
@@ -35,7 +45,8 @@ bool mayWrite(QWidget* parent, const QString& target);
 
 // "导出CSV": every cycle and day record of the connected file into a file the user chooses,
 // written under a temporary name and renamed, so that a failed export leaves no half file.
-// Reading only, so it works on the demonstration data too.
+// Reading only, so it works on the demonstration data too. Long work shows its progress and can
+// be cancelled, which writes no file.
 void exportCsvCommand(QWidget* parent, Connection& connection);
 
 } // namespace analysis

@@ -2,11 +2,14 @@
 
 #include "analysis/csv.h"
 #include "analysis/csv_export.h"
+#include "core/body_temperature.h"
 #include "core/error.h"
 #include "data/connection.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
+#include "platform/progress_window.h"
 
 #include <QFile>
 
@@ -64,13 +67,20 @@ public:
             fail(c, QStringLiteral("不是日期（应为yyyy-MM-dd）：“%1”").arg(text(c)));
         return d;
     }
-    std::optional<double> number(Column c) const
+    // The records grid's rule: a plain decimal number within a body range, or 0 for no reading.
+    // Whether it is in the unit of its cycle is for the whole cycle to say (otherUnitReading).
+    std::optional<double> temperature() const
     {
-        if (isEmpty(c))
+        if (isEmpty(Temperature))
             return std::nullopt;
         double v = 0;
-        if (!parseFloat(text(c), &v))
-            fail(c, QStringLiteral("不是数字：“%1”").arg(text(c)));
+        if (!parsePlainDecimal(text(Temperature), &v))
+            fail(Temperature, QStringLiteral("不是数字：“%1”").arg(text(Temperature)));
+        if (checkReading(v, {}) == ReadingCheck::OutOfRange) {
+            QString why = outOfRangeMessage(text(Temperature));
+            why.chop(why.endsWith(u'。') ? 1 : 0);
+            fail(Temperature, why);
+        }
         return v;
     }
     QString flag(Column c) const
@@ -84,12 +94,20 @@ private:
     const csv::Record& record_;
 };
 
+// A reading with the line it stands on and its text as typed.
+struct ReadingLine {
+    int line = 0;
+    double value = 0;
+    QString text;
+};
+
 // A cycle as its lines come in.
 struct Gathered {
     CycleRecord cycle;
     int firstLine = 0;
-    int daylessLine = 0;         // the line of a cycle without day records, 0 for none
-    std::map<int, int> dayLines; // 序号 -> its line
+    int daylessLine = 0;               // the line of a cycle without day records, 0 for none
+    std::map<int, int> dayLines;       // 序号 -> its line
+    std::vector<ReadingLine> readings; // the days with a reading, in line order
 };
 
 CycleRecord cycleOf(const Line& line)
@@ -144,13 +162,46 @@ void addDay(const Line& line, Gathered& into)
         line.fail(Day, QStringLiteral("与第%1行重复").arg(seen->second));
     DayRecord d;
     d.day = static_cast<int>(day);
-    d.date = line.date(Date);
-    d.temperature = line.number(Temperature);
+    // An empty 日期 gets the date "保存周期" would give the day; one that is there is kept as it
+    // stands, even when it disagrees, because a stored file may hold such a date.
+    d.date = line.date(Date).value_or(*into.cycle.startDate + static_cast<double>(day - 1));
+    d.temperature = line.temperature();
+    if (d.temperature && checkReading(*d.temperature, {}) == ReadingCheck::Accepted)
+        into.readings.push_back({line.number(), *d.temperature, line.text(Temperature)});
     d.menstruation = line.flag(Menstruation);
     d.intercourse = line.flag(Intercourse);
     d.remark = line.text(Remark);
     into.dayLines.emplace(d.day, line.number());
     into.cycle.records.push_back(std::move(d));
+}
+
+// The first reading of a cycle in the other unit than the cycle's other readings, where the
+// records grid would ask before storing it. An import has nobody to ask, so it refuses. Only
+// readings in the other unit than the cycle as a whole are candidates: with few readings the
+// others of a correct one can have a median in the wrong unit (36.5 among 97.7 and 36.6), and the
+// slip is the one to name.
+std::optional<CsvLineError> otherUnitReading(const Gathered& g)
+{
+    std::vector<double> all;
+    all.reserve(g.readings.size());
+    for (const ReadingLine& r : g.readings)
+        all.push_back(r.value);
+    const std::optional<TemperatureUnit> cycleUnit = unitOfReadings(all);
+    std::vector<double> others;
+    for (std::size_t i = 0; i < g.readings.size(); ++i) {
+        if (bodyTemperatureUnit(g.readings[i].value) == cycleUnit)
+            continue;
+        others = all;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        if (checkReading(g.readings[i].value, others) != ReadingCheck::OtherUnit)
+            continue;
+        const QString& typed = g.readings[i].text;
+        const QString why = cycleUnit == TemperatureUnit::Celsius
+            ? QStringLiteral("“%1”是华氏体温，而同一周期的其它体温是摄氏体温").arg(typed)
+            : QStringLiteral("“%1”是摄氏体温，而同一周期的其它体温是华氏体温").arg(typed);
+        return CsvLineError{g.readings[i].line, csvColumns()[Temperature], why};
+    }
+    return std::nullopt;
 }
 
 void checkHeader(const std::vector<csv::Record>& records)
@@ -169,7 +220,7 @@ QString CsvLineError::message() const
     return QStringLiteral("导入失败，未保存任何数据：") + where + reason + QStringLiteral("。");
 }
 
-std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
+std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSteps* steps)
 {
     std::vector<csv::Record> records;
     try {
@@ -178,6 +229,8 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
         throw CsvLineError{e.line, {}, e.reason};
     }
     checkHeader(records);
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在检查文件：已检查%1行，共%2行"), static_cast<int>(records.size()));
     std::vector<Gathered> gathered;
     std::unordered_map<std::int64_t, std::size_t> byId;
     for (std::size_t i = 1; i < records.size(); ++i) {
@@ -188,11 +241,20 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes)
         CycleRecord read = cycleOf(line);
         const auto [at, added] = byId.emplace(read.id, gathered.size());
         if (added)
-            gathered.push_back({std::move(read), line.number(), 0, {}});
+            gathered.push_back({std::move(read), line.number(), 0, {}, {}});
         else
             checkSameCycle(line, read, gathered[at->second]);
         addDay(line, gathered[at->second]);
+        platform::stepOrStop(steps, static_cast<int>(i) + 1);
     }
+    // Only the whole cycle tells a reading's unit: checked once every line is in, the first such
+    // line in the file reported.
+    std::optional<CsvLineError> wrongUnit;
+    for (const Gathered& g : gathered)
+        if (const std::optional<CsvLineError> e = otherUnitReading(g); e && (!wrongUnit || e->line < wrongUnit->line))
+            wrongUnit = e;
+    if (wrongUnit)
+        throw *wrongUnit;
     std::vector<CycleRecord> cycles;
     cycles.reserve(gathered.size());
     for (Gathered& g : gathered) {
@@ -250,25 +312,22 @@ void storeCycle(Connection& connection, const CycleRecord& c, ImportCount& count
 
 } // namespace
 
-ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles)
+ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cycles, platform::WorkSteps* steps)
 {
     ImportCount count;
-    connection.beginTrans();
-    try {
-        std::set<std::int64_t> taken = storedStartDays(connection);
-        for (const CycleRecord& c : cycles) {
-            if (c.startDate && !taken.insert(dayOf(*c.startDate)).second) {
-                ++count.cyclesSkipped;
-                continue;
-            }
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在导入：已完成%1个周期，共%2个"), static_cast<int>(cycles.size()));
+    Transaction transaction(connection);
+    std::set<std::int64_t> taken = storedStartDays(connection);
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const CycleRecord& c = cycles[i];
+        if (c.startDate && !taken.insert(dayOf(*c.startDate)).second)
+            ++count.cyclesSkipped;
+        else
             storeCycle(connection, c, count);
-        }
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
+        platform::stepOrStop(steps, static_cast<int>(i) + 1);
     }
+    transaction.commit();
     return count;
 }
 
@@ -294,14 +353,22 @@ void importCsvCommand(QWidget* parent, Connection& connection, bool demonstratio
     QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(*chosen, file.errorString()));
-    std::vector<CycleRecord> cycles;
+    ImportCount count;
+    std::optional<CsvLineError> wrong;
     try {
-        cycles = readCyclesCsv(file.readAll());
-    } catch (const CsvLineError& e) {
-        dialogs.message(parent, e.message());
+        platform::ProgressWindow progress(parent, QStringLiteral("导入CSV"));
+        try {
+            count = storeCycles(connection, readCyclesCsv(file.readAll(), &progress), &progress);
+        } catch (const CsvLineError& e) {
+            wrong = e;
+        }
+    } catch (const platform::WorkCancelled&) {
+        return; // the transaction was rolled back: nothing is stored
+    }
+    if (wrong) {
+        dialogs.message(parent, wrong->message());
         return;
     }
-    const ImportCount count = storeCycles(connection, cycles);
     if (imported)
         imported();
     dialogs.message(parent, importSummary(count));

@@ -51,7 +51,7 @@ ChartOverlay coverlineOverlayOf(const Chart& chart)
     cycle.readings.reserve(static_cast<std::size_t>(line.count()));
     for (int i = 0; i < line.count(); ++i) {
         const ChartPoint& p = line.point(i);
-        cycle.readings.push_back({static_cast<int>(std::lround(p.x)), 0.0, p.y});
+        cycle.readings.push_back({static_cast<int>(std::lround(p.x)), p.y});
         cycle.days = std::max(cycle.days, cycle.readings.back().day);
     }
     const ShiftAnalysis analysis = findTemperatureShift(cycle);

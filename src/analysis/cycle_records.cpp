@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/statement.h"
+#include "platform/progress_window.h"
 
 #include <unordered_map>
 
@@ -17,12 +18,12 @@ std::optional<double> realOrNone(const Statement& row, int column)
 
 } // namespace
 
-std::vector<CycleRecord> readCycleRecords(Connection& connection)
+std::vector<CycleRecord> readCycleRecords(Connection& connection, platform::WorkSteps* steps)
 {
     std::vector<CycleRecord> cycles;
     std::unordered_map<std::int64_t, std::size_t> byId;
     Statement comment = connection.statement(
-        QStringLiteral("select 编号, 起始日期, 天数, 说明 from Comment order by 编号"));
+        QStringLiteral("select 编号, 起始日期, 天数, 说明 from Comment order by 起始日期, 编号"));
     while (comment.step()) {
         CycleRecord c;
         c.id = comment.integer(0);
@@ -34,9 +35,13 @@ std::vector<CycleRecord> readCycleRecords(Connection& connection)
         cycles.push_back(std::move(c));
     }
 
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在读取：已读%1条体温记录，共%2条"),
+                     connection.valueText(QStringLiteral("select count(*) from Heat")).toInt());
     Statement heat = connection.statement(QStringLiteral(
         "select 编号, 序号, 日期, 体温, 月经, 同房, 备注 from Heat order by 编号, 序号"));
-    while (heat.step()) {
+    for (int read = 1; heat.step(); ++read) {
+        platform::stepOrStop(steps, read);
         const auto owner = byId.find(heat.integer(0));
         if (owner == byId.end())
             continue;
@@ -52,6 +57,11 @@ std::vector<CycleRecord> readCycleRecords(Connection& connection)
     return cycles;
 }
 
+int cycleCount(Connection& connection)
+{
+    return connection.valueText(QStringLiteral("select count(*) from Comment")).toInt();
+}
+
 CycleDays cycleDaysOf(const CycleRecord& cycle)
 {
     CycleDays c;
@@ -60,7 +70,7 @@ CycleDays cycleDaysOf(const CycleRecord& cycle)
     c.days = cycle.days.value_or(0);
     c.readings.reserve(cycle.records.size());
     for (const DayRecord& d : cycle.records)
-        c.readings.push_back({d.day, d.date.value_or(0.0), d.temperature.value_or(0.0)});
+        c.readings.push_back({d.day, d.temperature.value_or(0.0)});
     return c;
 }
 

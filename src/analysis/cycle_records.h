@@ -11,6 +11,10 @@ namespace korimo {
 
 class Connection;
 
+namespace platform {
+class WorkSteps;
+}
+
 namespace analysis {
 
 // One day record as it is stored, for the export and the report: every column, a missing value
@@ -33,10 +37,15 @@ struct CycleRecord {
     std::vector<DayRecord> records;  // in 序号 order
 };
 
-// Every cycle of the file, in 编号 order, with its day records in 序号 order. Day records of no
-// cycle are left out. Reads through statements of its own, so the main window's queries keep
-// their rows and cursors.
-std::vector<CycleRecord> readCycleRecords(Connection& connection);
+// Every cycle of the file by 起始日期, oldest first (cycles on the same day in 编号 order, the
+// order they were made; a cycle without 起始日期 first), with its day records in 序号 order. Day
+// records of no cycle are left out. The window, the report and the export all list cycles so.
+// Reads through statements of its own, so the main window's queries keep their rows and cursors.
+// `steps` hears of every day record read, and can stop the work (platform::WorkCancelled).
+std::vector<CycleRecord> readCycleRecords(Connection& connection, platform::WorkSteps* steps = nullptr);
+
+// How many cycles the file holds, without reading them.
+int cycleCount(Connection& connection);
 
 // The cycle as the temperature rule reads it: a missing reading or length reads as 0.
 CycleDays cycleDaysOf(const CycleRecord& cycle);

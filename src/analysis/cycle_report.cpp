@@ -2,59 +2,151 @@
 
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
+#include "analysis/report_layout.h"
 #include "chart/chart_output.h"
 #include "core/error.h"
 #include "data/values.h"
 #include "platform/clock.h"
-#include "platform/fonts.h"
 #include "platform/dialogs.h"
+#include "platform/progress_window.h"
 
 #include <QBuffer>
-#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace korimo::analysis {
 namespace {
 
+using namespace report;
+
 const QString kNotFound = QStringLiteral("未检出");
 const QString kNone = QStringLiteral("无");
-
-// The page in millimetres: A4 landscape, the chart and the texts on the left, the day table on
-// the right, where 40 rows and the header fit at a size that still reads well.
-constexpr double kPageWidth = 297;
-constexpr double kMargin = 12;
-constexpr double kLeftWidth = 176;
-constexpr double kTableLeft = kMargin + kLeftWidth + 8;
-constexpr double kTableWidth = kPageWidth - kMargin - kTableLeft;
-constexpr double kHeadingTop = kMargin;
-constexpr double kBodyTop = kMargin + 14;
-constexpr double kTableHeight = 172;
+const QString kTitle = QStringLiteral("Korimo 基础体温报告");
+const QString kYes = QStringLiteral("√");
+const QColor kExplanationColour(80, 80, 80);
 
 QString number(double value, int decimals)
 {
     return QLocale().toString(value, 'f', decimals);
 }
 
-QFont reportFont(double points, bool bold = false)
+QString unitText(TemperatureUnit unit)
 {
-    QFont f = platform::lookFont(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
+    return unit == TemperatureUnit::Fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
+}
+
+QString headingOf(const CycleRecord& c)
+{
+    return QStringLiteral("周期：%1起，%2天").arg(c.startDate ? dateText(*c.startDate) : kNone,
+                                                c.days ? QString::number(*c.days) : kNone);
+}
+
+// The period the report covers: from the first to the last 起始日期 (the cycles come by it).
+QString periodOf(std::span<const CycleRecord> cycles)
+{
+    std::optional<double> first;
+    std::optional<double> last;
+    for (const CycleRecord& c : cycles) {
+        if (!c.startDate)
+            continue;
+        first = first ? std::min(*first, *c.startDate) : *c.startDate;
+        last = last ? std::max(*last, *c.startDate) : *c.startDate;
+    }
+    if (!first)
+        return QStringLiteral("周期起始日期：无");
+    return QStringLiteral("周期起始日期：%1 至 %2").arg(dateText(*first), dateText(*last));
+}
+
+// What the cycle's own records hold, for the doctor who reads the table less closely.
+QString cycleSummary(const CycleRecord& cycle, TemperatureUnit unit)
+{
+    int readings = 0;
+    double lowest = 0;
+    double highest = 0;
+    int menstruation = 0;
+    int intercourse = 0;
+    for (const DayRecord& d : cycle.records) {
+        if (d.temperature && isReading(*d.temperature)) {
+            lowest = readings == 0 ? *d.temperature : std::min(lowest, *d.temperature);
+            highest = readings == 0 ? *d.temperature : std::max(highest, *d.temperature);
+            ++readings;
+        }
+        menstruation += d.menstruation == kYes ? 1 : 0;
+        intercourse += d.intercourse == kYes ? 1 : 0;
+    }
+    const QString flags = QStringLiteral("月经%1天，同房%2天。").arg(menstruation).arg(intercourse);
+    if (readings == 0)
+        return QStringLiteral("本周期：没有体温记录；") + flags;
+    return QStringLiteral("本周期：记录体温%1天，最低%2 %4，最高%3 %4；")
+               .arg(readings)
+               .arg(floatText(lowest), floatText(highest), unitText(unit))
+           + flags;
+}
+
+QString legend()
+{
+    return QStringLiteral("图例：红线为每天的体温，旁边标着读数；▲为月经，★为同房；紫色虚线为覆盖线，"
+                          "紫色点线为升温日。");
+}
+
+QString methodText()
+{
+    return QStringLiteral(
+        "判定方法：体温先取到最近的0.05 °C（华氏取0.1 °F），正好一半时进位。高于前六个体温的一天为升温日，"
+        "这六个体温中最高的为覆盖线。从升温日算起第三个体温高出覆盖线至少0.20 °C（0.40 °F）时确认升温；"
+        "高出不足时，第四个体温高于覆盖线也可确认；或者其间有一个体温不高于覆盖线，略去不计，再往后一个须高出"
+        "至少0.20 °C（0.40 °F）。排卵日(估计)为升温日的前一天。表中和图上的体温是记录的原值。");
+}
+
+QStringList dayCells(const DayRecord& d)
+{
+    return {QString::number(d.day), d.date ? dateText(*d.date) : QString(),
+            d.temperature ? floatText(*d.temperature) : QString(), d.menstruation, d.intercourse, d.remark};
+}
+
+CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, const CycleStatistics& statistics)
+{
+    constexpr double kGap = 2.5;
+    CycleLayout l;
+    l.heading = headingOf(cycle);
+    const QStringList analysed = analysisLines(analysis, cycle.startDate.has_value());
+    for (qsizetype i = 0; i < analysed.size(); ++i)
+        l.column.push_back({analysed[i], report::font(10.5, true), Qt::black, i == 0 ? 4.0 : 0.0, true});
+    const QStringList lines = statisticsLines(statistics);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        l.column.push_back({(i == 0 ? QStringLiteral("全部周期　") : QStringLiteral("　　　　　")) + lines[i],
+                            report::font(9.5), Qt::black, i == 0 ? kGap : 0, true});
+    if (!cycle.note.isEmpty())
+        l.column.push_back({QStringLiteral("说明：") + cycle.note, report::font(10), Qt::black, kGap, true});
+    l.column.push_back({cycleSummary(cycle, analysis.unit), report::font(9.5), Qt::black, kGap, false});
+    l.column.push_back({legend(), report::font(8.5), kExplanationColour, kGap, false});
+    l.column.push_back({methodText(), report::font(8.5), kExplanationColour, 1, false});
+    l.tableColumns = QStringList{QStringLiteral("序号"), QStringLiteral("日期"),
+                                 QStringLiteral("体温(%1)").arg(unitText(analysis.unit)), QStringLiteral("月经"),
+                                 QStringLiteral("同房"), QStringLiteral("备注")};
+    l.rows.reserve(cycle.records.size());
+    for (const DayRecord& d : cycle.records)
+        l.rows.push_back(dayCells(d));
+    l.noRows = QStringLiteral("没有体温记录");
+    return l;
 }
 
 // Millimetres on the page to the writer's device pixels.
 class Page {
 public:
     Page(QPainter& painter, double dotsPerInch) : painter_(painter), scale_(dotsPerInch / 25.4) {}
+    QRectF rect(const QRectF& mm) const
+    {
+        return QRectF(mm.left() * scale_, mm.top() * scale_, mm.width() * scale_, mm.height() * scale_);
+    }
     QRectF rect(double left, double top, double width, double height) const
     {
-        return QRectF(left * scale_, top * scale_, width * scale_, height * scale_);
+        return rect(QRectF(left, top, width, height));
     }
     QPainter& painter() { return painter_; }
 
@@ -63,131 +155,87 @@ private:
     double scale_;
 };
 
-QString headingOf(const CycleRecord& c, bool continued)
-{
-    QString text = QStringLiteral("周期：%1起，%2天").arg(c.startDate ? dateText(*c.startDate) : kNone,
-                                                   c.days ? QString::number(*c.days) : kNone);
-    if (!c.note.isEmpty())
-        text += QStringLiteral("　说明：") + c.note;
-    if (continued)
-        text += QStringLiteral("（续）");
-    return text;
-}
-
-void drawHeading(Page& page, const CycleRecord& cycle, bool continued)
+void drawFrame(Page& page, const QString& period, const QString& made, int number, int count)
 {
     QPainter& p = page.painter();
     p.setPen(Qt::black);
-    p.setFont(reportFont(9));
-    p.drawText(page.rect(kMargin, kHeadingTop, kPageWidth - 2 * kMargin, 5), Qt::AlignRight | Qt::AlignTop,
-               QStringLiteral("Korimo 基础体温报告"));
-    p.setFont(reportFont(13, true));
-    p.drawText(page.rect(kMargin, kHeadingTop, kLeftWidth + 60, 9), Qt::AlignLeft | Qt::AlignTop,
-               headingOf(cycle, continued));
+    const QRectF header = page.rect(kMargin, kHeaderTop, kFullWidth, kHeaderRule - kHeaderTop - 1);
+    p.setFont(report::font(10, true));
+    p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, kTitle);
+    p.setFont(report::font(9));
+    p.drawText(header, Qt::AlignHCenter | Qt::AlignVCenter, period);
+    p.drawText(header, Qt::AlignRight | Qt::AlignVCenter, made);
+    p.drawText(page.rect(kMargin, kFooterTop, kFullWidth, 5), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("第 %1 页，共 %2 页").arg(number).arg(count));
+    p.setPen(QPen(QColor(150, 150, 150), 0));
+    p.drawLine(page.rect(kMargin, kHeaderRule, kFullWidth, 0).topLeft(),
+               page.rect(kMargin, kHeaderRule, kFullWidth, 0).topRight());
+    p.drawLine(page.rect(kMargin, kFooterRule, kFullWidth, 0).topLeft(),
+               page.rect(kMargin, kFooterRule, kFullWidth, 0).topRight());
 }
 
-void drawChartAndTexts(Page& page, const CycleRecord& cycle, const ShiftAnalysis& analysis,
-                       const CycleStatistics& statistics)
+// The cycle's chart as the draw command draws it, as wide as on the screen and as high as its
+// place on the page, with the unit of the temperature axis over it, beside the title.
+void drawChart(Page& page, Chart& chart, const QRectF& mm, const CycleRecord& cycle, const ShiftAnalysis& analysis)
 {
-    Chart chart;
-    chart.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
+    chart.resize(Chart::kDefaultWidth, static_cast<int>(std::lround(Chart::kDefaultWidth * mm.height() / mm.width())));
     drawCycle(chart, cycle, analysis);
-    const double chartHeight = kLeftWidth * Chart::kDefaultHeight / Chart::kDefaultWidth;
-    chart.paint(page.painter(), page.rect(kMargin, kBodyTop, kLeftWidth, chartHeight).toRect());
-
+    const QRect target = page.rect(mm).toRect();
     QPainter& p = page.painter();
-    double top = kBodyTop + chartHeight + 6;
-    p.setPen(Qt::black);
-    p.setFont(reportFont(11, true));
-    p.drawText(page.rect(kMargin, top, kLeftWidth, 8), Qt::AlignLeft | Qt::AlignVCenter, analysisLine(analysis));
-    top += 14;
-    p.setFont(reportFont(10));
-    for (const QString& line : statisticsLines(statistics)) {
-        p.drawText(page.rect(kMargin, top, kLeftWidth, 6), Qt::AlignLeft | Qt::AlignVCenter, line);
-        top += 7;
-    }
+    chart.paint(p, target);
+    const double sx = static_cast<double>(target.width()) / chart.width();
+    const double sy = static_cast<double>(target.height()) / chart.height();
+    const QRect title = chart.titleRect();
+    const QRectF unit(target.left() + 6 * sx, target.top() + title.top() * sy, (title.left() - 12) * sx,
+                      title.height() * sy);
+    p.setPen(QColor(0, 0, 255));
+    p.setFont(report::font(8.5, true));
+    p.drawText(unit, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("体温(%1)").arg(unitText(analysis.unit)));
 }
 
-QStringList tableColumns()
+// The painter's state is set only where it changes: every change is written into the page.
+void drawPage(Page& page, const ReportPage& content)
 {
-    return {QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("体温"), QStringLiteral("月经"),
-            QStringLiteral("同房"), QStringLiteral("备注")};
-}
-
-QStringList tableRow(const DayRecord& d)
-{
-    return {QString::number(d.day), d.date ? dateText(*d.date) : QString(),
-            d.temperature ? floatText(*d.temperature) : QString(), d.menstruation, d.intercourse, d.remark};
-}
-
-void drawTableRow(Page& page, double top, double height, const QStringList& cells, bool header)
-{
-    static constexpr double widths[] = {10, 24, 14, 10, 10, 0}; // the remark takes the rest
     QPainter& p = page.painter();
-    const QFontMetricsF metrics(p.font(), p.device());
-    double left = kTableLeft;
-    for (qsizetype c = 0; c < cells.size(); ++c) {
-        const double width = widths[c] > 0 ? widths[c] : kTableLeft + kTableWidth - left;
-        const QRectF cell = page.rect(left, top, width, height);
-        if (header)
-            p.fillRect(cell, QColor(225, 233, 242));
-        p.setPen(QPen(QColor(150, 150, 150), 0));
-        p.drawRect(cell);
-        p.setPen(Qt::black);
-        const QRectF text = cell.adjusted(cell.height() / 6, 0, -cell.height() / 6, 0);
-        QTextOption option(Qt::AlignVCenter | (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter));
-        option.setWrapMode(QTextOption::NoWrap);
-        p.drawText(text, metrics.elidedText(cells[c], Qt::ElideRight, text.width()), option);
-        left += width;
+    QVector<QRectF> frames;
+    frames.reserve(static_cast<qsizetype>(content.cells.size()));
+    for (const PlacedCell& cell : content.cells) {
+        frames << page.rect(cell.rect);
+        if (cell.header)
+            p.fillRect(frames.back(), QColor(225, 233, 242));
     }
-}
-
-void drawDayTable(Page& page, std::span<const DayRecord> days)
-{
-    const double rowHeight = kTableHeight / (kReportRowsPerPage + 1);
-    page.painter().setFont(reportFont(9, true));
-    drawTableRow(page, kBodyTop, rowHeight, tableColumns(), true);
-    page.painter().setFont(reportFont(9));
-    double top = kBodyTop + rowHeight;
-    for (const DayRecord& d : days) {
-        drawTableRow(page, top, rowHeight, tableRow(d), false);
-        top += rowHeight;
+    p.setPen(QPen(QColor(150, 150, 150), 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRects(frames);
+    for (std::size_t i = 0; i < content.texts.size(); ++i) {
+        const PlacedText& text = content.texts[i];
+        if (i == 0 || text.color != content.texts[i - 1].color)
+            p.setPen(text.color);
+        if (i == 0 || text.font != content.texts[i - 1].font)
+            p.setFont(text.font);
+        p.drawText(page.rect(text.rect), static_cast<int>(text.alignment), text.text);
     }
-    if (days.empty())
-        page.painter().drawText(page.rect(kTableLeft, top, kTableWidth, rowHeight), Qt::AlignCenter,
-                                QStringLiteral("没有体温记录"));
-}
-
-// The pages of one cycle: the first with the chart, then as many as its table still needs.
-void drawCyclePages(QPdfWriter& writer, Page& page, const CycleRecord& cycle, const ShiftAnalysis& analysis,
-               const CycleStatistics& statistics, bool first)
-{
-    const std::span<const DayRecord> days(cycle.records);
-    std::size_t from = 0;
-    do {
-        if (!first)
-            writer.newPage();
-        first = false;
-        const std::size_t count = std::min<std::size_t>(kReportRowsPerPage, days.size() - from);
-        drawHeading(page, cycle, from > 0);
-        if (from == 0)
-            drawChartAndTexts(page, cycle, analysis, statistics);
-        drawDayTable(page, days.subspan(from, count));
-        from += count;
-    } while (from < days.size());
 }
 
 } // namespace
 
-QString analysisLine(const ShiftAnalysis& analysis)
+QStringList analysisLines(const ShiftAnalysis& analysis, bool dated)
 {
     if (!analysis.shift)
-        return QStringLiteral("升温日：%1　覆盖线：%1　排卵日(估计)：%1　高温期天数：%1").arg(kNotFound);
+        return {QStringLiteral("升温日：%1　覆盖线：%1").arg(kNotFound),
+                QStringLiteral("排卵日(估计)：%1　高温期天数：%1").arg(kNotFound)};
     const TemperatureShift& s = *analysis.shift;
-    return QStringLiteral("升温日：第%1天（%2）　覆盖线：%3　排卵日(估计)：%4　高温期天数：%5天")
-        .arg(s.firstHigherDay)
-        .arg(dateText(s.firstHigherDate), coverlineText(s), dateText(s.ovulationDate))
-        .arg(s.daysAfterShift);
+    const QString coverline = QStringLiteral("覆盖线：") + coverlineText(s);
+    const QString after = QStringLiteral("高温期天数：%1天").arg(s.daysAfterShift);
+    if (!dated)
+        return {QStringLiteral("升温日：第%1天　").arg(s.firstHigherDay) + coverline, after};
+    return {QStringLiteral("升温日：第%1天（%2）　").arg(s.firstHigherDay).arg(dateText(s.firstHigherDate)) + coverline,
+            QStringLiteral("排卵日(估计)：%1　").arg(dateText(s.ovulationDate)) + after};
+}
+
+QString analysisLine(const ShiftAnalysis& analysis, bool dated)
+{
+    return analysisLines(analysis, dated).join(QStringLiteral("　"));
 }
 
 QStringList statisticsLines(const CycleStatistics& s)
@@ -203,30 +251,64 @@ QStringList statisticsLines(const CycleStatistics& s)
                      or_none(s.expectedNextStart, [](double d) { return dateText(d); }))};
 }
 
-void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const FileAnalysis& analysis)
+void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const FileAnalysis& analysis,
+                 const QDate& madeOn, platform::WorkSteps* steps)
 {
     QPdfWriter writer(&device);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Landscape);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Korimo 基础体温报告"));
+    writer.setTitle(kTitle);
     writer.setCreator(QStringLiteral("Korimo"));
+    const int count = static_cast<int>(cycles.size());
+
+    // Laid out first, so that every page can say how many there are.
+    std::vector<ReportPage> pages;
+    {
+        const TextLines lines(&writer);
+        if (steps != nullptr)
+            steps->stage(QStringLiteral("正在排版报告：已完成%1个周期，共%2个"), count);
+        for (std::size_t i = 0; i < cycles.size(); ++i) {
+            std::vector<ReportPage> cyclePages =
+                layOutCycle(lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
+            std::move(cyclePages.begin(), cyclePages.end(), std::back_inserter(pages));
+            platform::stepOrStop(steps, static_cast<int>(i) + 1);
+        }
+    }
+
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("Cannot write the report"));
     Page page(painter, writer.resolution());
-    for (std::size_t i = 0; i < cycles.size(); ++i)
-        drawCyclePages(writer, page, cycles[i], analysis.cycles[i], analysis.statistics, i == 0);
+    const QString period = periodOf(cycles);
+    const QString made = QStringLiteral("制作日期：") + dateText(toDateTimeValue(madeOn));
+    Chart chart;
+    chart.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在写入报告：已完成%1个周期，共%2个"), count);
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        if (n > 0)
+            writer.newPage();
+        // Let go of each page once it is drawn: freeing all of them at the end would hold the
+        // window up for a while.
+        const ReportPage content = std::exchange(pages[n], ReportPage());
+        drawFrame(page, period, made, static_cast<int>(n) + 1, static_cast<int>(pages.size()));
+        if (content.chart)
+            drawChart(page, chart, *content.chart, cycles[content.cycle], analysis.cycles[content.cycle]);
+        drawPage(page, content);
+        if (n + 1 == pages.size() || pages[n + 1].cycle != content.cycle)
+            platform::stepOrStop(steps, static_cast<int>(content.cycle) + 1);
+    }
     if (!painter.end())
         throw Error(QStringLiteral("Cannot write the report"));
+    platform::stepOrStop(steps, count); // ending wrote what the pages share: the windows repaint
 }
 
 void exportPdfCommand(QWidget* parent, Connection& connection)
 {
     platform::Dialogs& dialogs = platform::dialogs();
-    std::vector<CycleRecord> cycles = readCycleRecords(connection);
-    if (cycles.empty()) {
+    if (cycleCount(connection) == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
         return;
     }
@@ -235,17 +317,24 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QStringLiteral(".pdf"));
     if (target.isEmpty() || !mayWrite(parent, target))
         return;
-    std::vector<CycleDays> days;
-    days.reserve(cycles.size());
-    for (const CycleRecord& c : cycles)
-        days.push_back(cycleDaysOf(c));
-    const FileAnalysis analysis = analyseCycles(days, toDateTimeValue(platform::today()));
-    // The report is made in memory first: a failure while drawing then leaves no file at all.
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    writeReport(buffer, cycles, analysis);
-    chart::replaceFile(target, [&](QIODevice& file) { chart::writeAll(file, pdf); });
+    // The report is made in memory first: a failure or a cancel while drawing leaves no file at all.
+    std::vector<CycleRecord> cycles;
+    try {
+        platform::ProgressWindow progress(parent, QStringLiteral("导出PDF"));
+        cycles = readCycleRecords(connection, &progress);
+        std::vector<CycleDays> days;
+        days.reserve(cycles.size());
+        for (const CycleRecord& c : cycles)
+            days.push_back(cycleDaysOf(c));
+        const FileAnalysis analysis = analyseCycles(days, toDateTimeValue(platform::today()));
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        writeReport(buffer, cycles, analysis, platform::today(), &progress);
+        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
+    } catch (const platform::WorkCancelled&) {
+        return;
+    }
     dialogs.message(parent, QStringLiteral("报告导出成功：%1个周期。").arg(cycles.size()));
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_statistics.h"
 
+#include <QDate>
 #include <QString>
 
 #include <span>
@@ -14,25 +15,36 @@ namespace korimo {
 
 class Connection;
 
+namespace platform {
+class WorkSteps;
+}
+
 namespace analysis {
 
-// A cycle's day records fill one page's table up to this many; a longer cycle continues its
-// table on the next page.
-inline constexpr int kReportRowsPerPage = 40;
-
 // The analysis of one cycle in words: the first higher day, the coverline, the estimated
-// ovulation and the days after the shift, or that no shift was found.
-QString analysisLine(const ShiftAnalysis& analysis);
+// ovulation and the days after the shift, or that no shift was found. Without a 起始日期
+// (`dated` false) the calendar days are left out.
+QString analysisLine(const ShiftAnalysis& analysis, bool dated = true);
+// The same in two lines, as the report prints it: the first higher day and the coverline, then the
+// estimated ovulation and the days after the shift.
+QStringList analysisLines(const ShiftAnalysis& analysis, bool dated = true);
 // The statistics over the file in words, one line each.
 QStringList statisticsLines(const CycleStatistics& statistics);
 
-// Writes the report for the doctor as a PDF: every cycle on a new A4 landscape page with its chart
-// (drawn by the chart engine, with the coverline when a shift is found), its analysis, the
-// statistics of the file and its day table. `analysis` holds one entry per cycle.
-void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const FileAnalysis& analysis);
+// Writes the report for the doctor as a PDF. Every page has a header (the title, the period from
+// the first to the last 起始日期, the day `madeOn` it was made) and the footer "第 n 页，共 N 页".
+// Every cycle starts a new A4 landscape page with its chart (drawn by the chart engine, the unit
+// on its temperature axis, with the coverline when a shift is found), its analysis, the
+// statistics of the file, its note, what the chart shows and how the shift is found, and its day
+// table, whose rows grow to hold their remarks; the table goes on over further pages as needed.
+// `analysis` holds one entry per cycle. `steps` hears of every cycle laid out and then drawn;
+// when it says stop, platform::WorkCancelled is thrown and the device has no whole report.
+void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const FileAnalysis& analysis,
+                 const QDate& madeOn, platform::WorkSteps* steps = nullptr);
 
 // "导出PDF": the report of every cycle of the connected file into a file the user chooses,
-// written under a temporary name and renamed. Works on the demonstration data too.
+// written under a temporary name and renamed. Works on the demonstration data too. Long work shows
+// its progress and can be cancelled, which writes no file.
 void exportPdfCommand(QWidget* parent, Connection& connection);
 
 } // namespace analysis

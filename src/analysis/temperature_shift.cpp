@@ -1,8 +1,6 @@
 #include "analysis/temperature_shift.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <span>
 
 namespace korimo::analysis {
@@ -17,6 +15,7 @@ struct Valid {
     const DayReading* day = nullptr;
 };
 
+// The days that count in 序号 order, each reading as typed in hundredths for now.
 std::vector<Valid> validReadings(const CycleDays& cycle)
 {
     std::vector<Valid> valid;
@@ -39,6 +38,14 @@ TemperatureUnit unitOf(const std::vector<Valid>& valid)
     for (const Valid& v : valid)
         t.push_back(v.day->temperature);
     return unitOfReadings(t).value_or(TemperatureUnit::Celsius);
+}
+
+// The method is taught with readings to 0.05 °C (0.1 °F): the rule compares those, never the
+// hundredths a thermometer or a typist added.
+void roundToTheMethodsStep(std::vector<Valid>& valid, TemperatureUnit unit)
+{
+    for (Valid& v : valid)
+        v.t = methodHundredths(v.day->temperature, unit);
 }
 
 struct Confirmed {
@@ -73,13 +80,21 @@ std::optional<Confirmed> confirm(std::span<const Valid> after, std::int64_t cove
     return std::nullopt;
 }
 
+// 起始日期 + 序号 - 1, as saving the cycle dates its days: a day's own 日期 may be empty, or
+// belong to another month in a file edited by hand.
+double dateOf(const CycleDays& cycle, int day)
+{
+    return cycle.startDate + static_cast<double>(day - 1);
+}
+
 } // namespace
 
 ShiftAnalysis findTemperatureShift(const CycleDays& cycle)
 {
-    const std::vector<Valid> valid = validReadings(cycle);
+    std::vector<Valid> valid = validReadings(cycle);
     ShiftAnalysis result;
     result.unit = unitOf(valid);
+    roundToTheMethodsStep(valid, result.unit);
     const std::int64_t rise =
         result.unit == TemperatureUnit::Fahrenheit ? kFahrenheitRiseHundredths : kCelsiusRiseHundredths;
 
@@ -98,12 +113,12 @@ ShiftAnalysis findTemperatureShift(const CycleDays& cycle)
         const DayReading& confirming = *after[confirmed->at].day;
         TemperatureShift shift;
         shift.firstHigherDay = first.day;
-        shift.firstHigherDate = first.date;
+        shift.firstHigherDate = dateOf(cycle, first.day);
         shift.confirmingDay = confirming.day;
-        shift.confirmingDate = confirming.date;
+        shift.confirmingDate = dateOf(cycle, confirming.day);
         shift.coverlineHundredths = coverline;
         shift.coverline = static_cast<double>(coverline) / 100.0;
-        shift.ovulationDate = first.date - 1.0;
+        shift.ovulationDate = shift.firstHigherDate - 1.0;
         shift.daysAfterShift = cycle.days - first.day + 1;
         shift.confirmation = confirmed->how;
         if (confirmed->skipped)

@@ -11,7 +11,6 @@ namespace korimo::analysis {
 // One day record of a cycle, as the rule reads it.
 struct DayReading {
     int day = 0;              // 序号, 1 for the cycle's first day
-    double date = 0.0;        // 日期, days since 1899-12-30
     double temperature = 0.0; // 体温; 0 or below (a null reads as 0) stands for no reading
 };
 
@@ -19,7 +18,7 @@ struct DayReading {
 // build one without a database.
 struct CycleDays {
     std::int64_t id = 0;    // 编号; only carried along for the caller
-    double startDate = 0.0; // 起始日期
+    double startDate = 0.0; // 起始日期: the dates of the shift are counted from it
     int days = 0;           // 天数
     std::vector<DayReading> readings; // read in 序号 order whatever the order given
 };
@@ -27,6 +26,7 @@ struct CycleDays {
 using korimo::TemperatureUnit;
 using korimo::hundredths;
 using korimo::isReading;
+using korimo::methodHundredths;
 
 // Which form of the rule confirmed the shift.
 enum class Confirmation {
@@ -37,14 +37,14 @@ enum class Confirmation {
                     // counted from the first higher reading rose by the full rise
 };
 
-// A confirmed temperature shift. Days are 序号, dates are days since 1899-12-30 taken from the
-// day records themselves.
+// A confirmed temperature shift. Days are 序号; dates are days since 1899-12-30, counted as
+// 起始日期 + 序号 - 1 (never taken from a day record's own 日期).
 struct TemperatureShift {
     int firstHigherDay = 0;
     double firstHigherDate = 0.0;
     int confirmingDay = 0;
     double confirmingDate = 0.0;
-    std::int64_t coverlineHundredths = 0; // 3645 for 36.45
+    std::int64_t coverlineHundredths = 0; // 3645 for 36.45, on the method's step like the readings
     double coverline = 0.0;               // the same in degrees, for drawing and showing
     double ovulationDate = 0.0;           // estimated: the calendar day before the first higher day
     int daysAfterShift = 0;               // 天数 − firstHigherDay + 1
@@ -61,7 +61,8 @@ struct ShiftAnalysis {
 inline constexpr std::int64_t kCelsiusRiseHundredths = 20;
 inline constexpr std::int64_t kFahrenheitRiseHundredths = 40;
 
-// The symptothermal rule on one cycle. Only days with a reading count, in 序号 order. A
+// The symptothermal rule on one cycle. Only days with a reading count, in 序号 order, each reading
+// taken to the method's step (methodHundredths: 0.05 °C, or 0.1 °F in a cycle in °F). A
 // candidate is a reading higher than each of the six readings before it, the highest of those six
 // being the coverline. The candidate is the first of three readings above the coverline, the
 // third by at least the rise (0.20 °C, 0.40 °F). Two exceptions, never combined: when the third is

@@ -25,6 +25,9 @@ QString programFolder()
 
 int main(int argc, char** argv)
 {
+    // What earlier runs left behind goes first (an updater that has run, the hidden copies of a
+    // backup or restore that was killed), unless another running Korimo may still be at work.
+    korimo::platform::runPendingDeletions();
     // Portable or installed is decided once, here, before anything opens a file: the key
     // derivation below already needs the working file's place.
     const korimo::ProgramPaths paths = korimo::prepareProgramPaths(programFolder());
@@ -41,12 +44,12 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(korimo::applicationIcon());
     korimo::platform::installLookFaces();
     korimo::applySkin(app);
-    korimo::platform::runPendingDeletions();
 
     korimo::TFrm_Main Frm_Main(paths.programFolder, paths.dataFolder);
     // Asked to end from outside (shutdown, kill, Ctrl+C in its terminal), the program closes its
-    // window as the user would, so that what is being typed is stored first.
-    korimo::platform::onEndRequest(&Frm_Main, [&Frm_Main] { Frm_Main.close(); });
+    // windows as the user would, so that what is being typed is stored first and a download
+    // stops as "取消" stops it.
+    korimo::platform::closeOnEndRequest(Frm_Main);
     Frm_Main.show();
     return QApplication::exec();
 }

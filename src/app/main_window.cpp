@@ -389,7 +389,15 @@ void TFrm_Main::ToolButton16Click()
     if (!storePendingEdits())
         return;
     analysis::ToolButton16Command(this, {Conn, CheckBox1->isChecked(), coverline_shown_,
-                                         [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); }});
+                                         [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); },
+                                         [this](qint64 id) { analysedCycleChosen(id); }});
+}
+
+void TFrm_Main::analysedCycleChosen(qint64 id)
+{
+    // As a click on the cycle in the cycles grid: it becomes current and is drawn.
+    if (Q1->locate(QStringLiteral("编号"), {id}))
+        DBGrid1CellClick(0);
 }
 
 void TFrm_Main::showCoverline(bool shown)

@@ -193,6 +193,8 @@ private:
     void refreshCoverline();
     // Imported cycles join the cycles grid, and the first cycle is drawn, as at start-up.
     void cyclesImported();
+    // A cycle chosen in the analysis table is made current in the cycles grid and drawn.
+    void analysedCycleChosen(qint64 id);
 
     QToolButton* ToolButton16; // "周期分析", after the demonstration switch
     // "今天", after "周期分析": the toolbar's last place. Its menu PopupMenu3 holds "今天" (N5)

@@ -6,7 +6,6 @@
 #include "platform/folders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -29,7 +28,8 @@ void createWorkingFile(const QString& dataFile)
     const QString folder = QFileInfo(dataFile).absolutePath();
     if (!QDir().mkpath(folder))
         return;
-    const QString temporary = platform::createTemporary(folder, QFileInfo(dataFile).fileName());
+    const QString temporary = platform::createTemporary(folder, QFileInfo(dataFile).fileName(), nullptr,
+                                                        platform::Temporary::Database);
     if (temporary.isEmpty())
         return;
     try {
@@ -39,7 +39,7 @@ void createWorkingFile(const QString& dataFile)
     } catch (const std::exception&) {
         // The connect that follows reports the missing file in the usual error box.
     }
-    QFile::remove(temporary);
+    platform::removeTemporary(temporary);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -23,13 +24,6 @@ void setWhy(QString* why, const QString& text)
 {
     if (why != nullptr)
         *why = text;
-}
-
-void removeWithSideFiles(const QString& path)
-{
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-    QFile::remove(path);
 }
 
 QString g_restore_helper;
@@ -47,23 +41,26 @@ QString restoreHelper()
 bool importThroughHelper(const QString& input, const QString& output, QString* why)
 {
     QProcess helper;
-    helper.start(restoreHelper(), {input, output});
+    // With the program's process id the helper ends as soon as the program does, however it ends.
+    helper.start(restoreHelper(), {input, output, QString::number(QCoreApplication::applicationPid())});
     if (!helper.waitForStarted()) {
-        setWhy(why, helper.errorString());
+        setWhy(why, QStringLiteral("无法启动读取所选文件的程序（%1）。").arg(helper.errorString()));
         return false;
     }
     if (!helper.waitForFinished(g_restore_time_limit)) {
         helper.kill();
         helper.waitForFinished();
-        setWhy(why, QStringLiteral("Reading the chosen file took too long."));
+        setWhy(why, QStringLiteral("读取所选文件超过了%1秒。").arg(g_restore_time_limit / 1000.0));
         return false;
     }
     if (helper.exitStatus() != QProcess::NormalExit) {
-        setWhy(why, QStringLiteral("Reading the chosen file failed: %1").arg(helper.errorString()));
+        setWhy(why, QStringLiteral("读取所选文件的程序意外结束，所选文件可能已损坏。"));
         return false;
     }
     if (helper.exitCode() != 0) {
-        setWhy(why, QString::fromUtf8(helper.readAllStandardError()).trimmed());
+        // The helper says why in the user's words.
+        const QString said = QString::fromUtf8(helper.readAllStandardError()).trimmed();
+        setWhy(why, said.isEmpty() ? QStringLiteral("读取所选文件的程序未能读取它。") : said);
         return false;
     }
     return true;
@@ -91,6 +88,129 @@ void onWorkingFile(WorkingDatabase& db, F&& work)
     work(own);
 }
 
+// Which file a name stands for, and the state it is in.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed{};
+    bool operator==(const FileState& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileState stateOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool isSameFile(const QString& a, const QString& b)
+{
+    const FileState x = stateOf(a);
+    const FileState y = stateOf(b);
+    return x.size >= 0 && y.size >= 0 && x.device == y.device && x.inode == y.inode;
+}
+
+// The engine's files that hold committed rows beside a database file: its log, and a journal
+// that a reader plays back first.
+const char* const kCommittedSideFiles[] = {"-wal", "-journal"};
+
+// A private copy of the chosen file with its log and journal, as a reader of the file sees it;
+// the chosen files are only read. A copy taken while another program wrote to them is taken
+// again. Empty, with the reason, on failure.
+QString copyChosenFile(const QString& source, const QString& folder, QString* why)
+{
+    const auto states = [&] {
+        std::vector<FileState> all{stateOf(source)};
+        for (const char* suffix : kCommittedSideFiles)
+            all.push_back(stateOf(source + QLatin1String(suffix)));
+        return all;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::vector<FileState> before = states();
+        QString reason;
+        QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason,
+                                                 platform::Temporary::Database);
+        bool copied = !copy.isEmpty();
+        for (const char* suffix : kCommittedSideFiles) {
+            const QString side = source + QLatin1String(suffix);
+            if (copied && QFileInfo::exists(side))
+                copied = platform::copyBeside(side, copy + QLatin1String(suffix), &reason);
+        }
+        if (copied && states() == before)
+            return copy;
+        if (!copy.isEmpty())
+            platform::removeTemporary(copy);
+        if (!copied) {
+            setWhy(why, QStringLiteral("无法复制所选文件（%1）。").arg(reason));
+            return {};
+        }
+    }
+    setWhy(why, QStringLiteral("所选文件在复制时一直在变化，可能正被另一个程序使用。"));
+    return {};
+}
+
+// The chosen file as the restore helper reads it: a private copy, made before the working file is
+// touched (reading a file may write the engine's side files beside it). The working file itself
+// is copied through the program's connection, as a backup is: the program never opens it a
+// second time, and the copy holds every committed row. Empty, with the reason, on failure.
+QString privateCopyOf(WorkingDatabase& db, const QString& source, QString* why)
+{
+    const QString folder = QFileInfo(db.dataFile()).absolutePath();
+    if (!isSameFile(source, db.dataFile()))
+        return copyChosenFile(source, folder, why);
+    QString reason;
+    QString input = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
+    try {
+        if (!input.isEmpty()) {
+            onWorkingFile(db, [&](Connection& c) { c.backupTo(input); });
+            return input;
+        }
+    } catch (const std::exception& e) {
+        platform::removeTemporary(input);
+        reason = QString::fromUtf8(e.what());
+    }
+    setWhy(why, QStringLiteral("无法复制数据文件（%1）。").arg(reason));
+    return {};
+}
+
+// Puts the fresh file in the working file's place, keeping the replaced one. False, with the
+// reason, when the working file stays as it was.
+bool replaceWorkingFile(WorkingDatabase& db, const QString& fresh, QString* why)
+{
+    const QString dataFile = db.dataFile();
+    bool replaced = false;
+    QString reason;
+    try {
+        onWorkingFile(db, [&](Connection& c) {
+            // Refused while another running copy has the file open: its next edit would go into
+            // the replaced file, or its log would be played into the new one. Held until the
+            // program lets go of the file, so that no copy starting meanwhile opens the old one.
+            try {
+                c.lockExclusively();
+            } catch (const Error&) {
+                reason = QStringLiteral("另一个正在运行的本系统程序打开着数据文件，请先关闭它。");
+                return;
+            }
+            replaced = platform::replaceKeeping(fresh, dataFile, keptCopyFor(dataFile), &reason);
+            if (!replaced) {
+                reason = QStringLiteral("无法替换数据文件（%1）。").arg(reason);
+                c.unlockExclusive();
+            }
+        });
+    } catch (const std::exception& e) {
+        reason = QStringLiteral("无法替换数据文件（%1）。").arg(QString::fromUtf8(e.what()));
+    }
+    if (!replaced)
+        setWhy(why, reason);
+    return replaced;
+}
+
 } // namespace
 
 QString backupFolderFromChosenName(const QString& chosenName)
@@ -116,21 +236,22 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
         setWhy(why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(EEXIST))));
         return false;
     }
-    const QString temporary =
-        platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), why);
+    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
+                                                        QFileInfo(target).fileName(), why,
+                                                        platform::Temporary::Database);
     if (temporary.isEmpty())
         return false;
     try {
         // Committed rows only; an edit not yet posted is not data yet.
         onWorkingFile(db, [&](Connection& c) { c.backupTo(temporary); });
     } catch (const std::exception& e) {
-        removeWithSideFiles(temporary);
+        platform::removeTemporary(temporary);
         setWhy(why, QString::fromUtf8(e.what()));
         return false;
     }
     takePermissions(db.dataFile(), temporary);
     if (!platform::publishNoReplace(temporary, target, why)) {
-        removeWithSideFiles(temporary);
+        platform::removeTemporary(temporary);
         return false;
     }
     return true;
@@ -147,40 +268,26 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
     QString reason;
-    // The chosen file is read from a private copy (reading may write the engine's side files
-    // beside it), and all of it happens before the working file is touched.
-    const QString input = platform::copyToTemporary(source, folder, kBackupName, &reason);
+    const QString input = privateCopyOf(db, source, &reason);
     if (input.isEmpty()) {
         setWhy(why, reason);
         return false;
     }
-    const QString temporary = platform::createTemporary(folder, kBackupName, &reason);
+    const QString temporary =
+        platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
+    if (temporary.isEmpty())
+        reason = QStringLiteral("无法在数据文件夹中建立新的数据文件（%1）。").arg(reason);
     const bool imported = !temporary.isEmpty() && importThroughHelper(input, temporary, &reason);
-    removeWithSideFiles(input);
+    platform::removeTemporary(input);
     if (!imported) {
         if (!temporary.isEmpty())
-            removeWithSideFiles(temporary);
+            platform::removeTemporary(temporary);
         setWhy(why, reason);
         return false;
     }
     takePermissions(dataFile, temporary);
-
-    bool replaced = false;
-    try {
-        onWorkingFile(db, [&](Connection& c) {
-            // Refused while another running copy has the file open: its next edit would go into
-            // the replaced file, or its log would be played into the new one. Held until the
-            // program lets go of the file, so that no copy starting meanwhile opens the old one.
-            c.lockExclusively();
-            replaced = platform::replaceKeeping(temporary, dataFile, keptCopyFor(dataFile), &reason);
-            if (!replaced)
-                c.unlockExclusive();
-        });
-    } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
-    }
-    if (!replaced) {
-        removeWithSideFiles(temporary);
+    if (!replaceWorkingFile(db, temporary, &reason)) {
+        platform::removeTemporary(temporary);
         setWhy(why, reason);
         return false;
     }

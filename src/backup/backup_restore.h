@@ -39,9 +39,12 @@ inline constexpr int kRestoreHelperTimeLimitMs = 60000;
 // of source and writes its cycles and day records into a fresh file of the program's own schema
 // beside the working file (anything else in source refuses it); then, only while no other
 // running copy of the program has the working file open, the fresh file takes the working file's
-// name and permissions in one step, and the replaced file is kept as keptCopyFor(dataFile). True when the working file now holds the copy (the connection
-// is closed: the program is to end). On any failure the working file and the connection are as
-// they were, nothing is left behind, and the result is false with the reason in *why.
+// name and permissions in one step, and the replaced file is kept as keptCopyFor(dataFile). The
+// chosen file is read with its log and journal, as every reader of it sees it, and is never
+// changed. True when the working file now holds the copy (the connection is closed: the program
+// is to end). On any failure the working file and the connection are as they were, nothing is
+// left behind, and the result is false with the reason in *why, in the words the user reads
+// below the failure message (the helper's own for a file it refuses).
 bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why = nullptr);
 
 } // namespace korimo::backup

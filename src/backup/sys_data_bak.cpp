@@ -210,8 +210,12 @@ void TFrmSysDataBak::Button5Click()
     if (!platform::dialogs().warningQuestion(this, kRestoreQuestion))
         return;
 
-    if (!restoreDatabase(db_, source)) {
-        platform::dialogs().message(this, kRestoreFailed);
+    QString why;
+    if (!restoreDatabase(db_, source, &why)) {
+        // What went wrong, on a line of its own: a damaged or foreign file is no reason to look
+        // for other running computers.
+        platform::dialogs().message(this, why.isEmpty() ? kRestoreFailed
+                                                        : kRestoreFailed + QStringLiteral("\n原因：") + why);
         return;
     }
     platform::dialogs().message(this, kRestoreDone);

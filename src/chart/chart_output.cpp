@@ -64,32 +64,14 @@ QString reasonAfter(const QString& path, const QString& why)
     return why.startsWith(prefix) ? why.mid(prefix.size()) : why;
 }
 
-// The file creation mask, read without changing it: umask() can only set it, which would race
-// with other threads creating files. Without /proc a new picture stays private to its owner.
-mode_t creationMask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (!line.startsWith("Umask:"))
-                continue;
-            bool ok = false;
-            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok)
-                return static_cast<mode_t>(mask);
-        }
-    }
-    return 0077;
-}
-
-// The replacing file keeps the permissions the user gave the old one; a new picture gets those
-// of any new file of the user (the temporary file starts out readable by its owner only).
+// The replacing file keeps the permissions the user gave the old one; a new file is the owner's
+// alone, whatever the creation mask: it shows the user's readings.
 mode_t modeFor(const QString& target)
 {
     struct stat old {};
     if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
         return old.st_mode & 07777;
-    return 0666 & ~creationMask();
+    return 0600;
 }
 
 // Removes the new file on every way out until it has taken the target's name.
@@ -99,7 +81,7 @@ public:
     ~Unfinished()
     {
         if (!path_.isEmpty())
-            QFile::remove(path_);
+            platform::removeTemporary(path_);
     }
     Unfinished(const Unfinished&) = delete;
     Unfinished& operator=(const Unfinished&) = delete;

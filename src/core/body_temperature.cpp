@@ -7,32 +7,80 @@
 
 namespace korimo {
 
-std::int64_t hundredths(double temperature)
+namespace {
+
+// A finite value below 1e15 as the grids show it: the shortest decimal that reads back as the same
+// double, cut after three decimals.
+struct Decimal {
+    std::int64_t thousandths = 0; // of the magnitude
+    bool negative = false;
+};
+
+Decimal decimalOf(double value)
 {
-    if (!std::isfinite(temperature))
-        return 0;
-    const double magnitude = std::fabs(temperature);
-    // Far beyond any reading, and too long to spell out in fixed notation: no decimals matter.
-    if (magnitude >= 1e15)
-        return static_cast<std::int64_t>(std::llround(std::clamp(temperature * 100.0, -9e18, 9e18)));
-    if (magnitude < 0.001)
-        return 0;
+    Decimal d;
+    d.negative = value < 0;
     char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed);
-    if (ec != std::errc())
-        return std::llround(temperature * 100.0);
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
+    if (ec != std::errc()) {
+        d.thousandths = std::llround(std::fabs(value) * 1000.0);
+        return d;
+    }
     const char* p = text;
     std::int64_t whole = 0;
     for (; p != end && *p != '.'; ++p)
         whole = whole * 10 + (*p - '0');
-    int decimals[3] = {0, 0, 0};
     if (p != end)
         ++p;
-    for (int k = 0; k < 3 && p != end; ++k, ++p)
-        decimals[k] = *p - '0';
+    std::int64_t decimals = 0;
+    for (int k = 0; k < 3; ++k) {
+        decimals = decimals * 10 + (p != end ? *p - '0' : 0);
+        if (p != end)
+            ++p;
+    }
+    d.thousandths = whole * 1000 + decimals;
+    return d;
+}
+
+// Far beyond any reading, and too long to spell out in fixed notation: no decimals matter.
+constexpr double kBeyondDecimals = 1e15;
+
+std::int64_t farBeyond(double temperature)
+{
+    return static_cast<std::int64_t>(std::llround(std::clamp(temperature * 100.0, -9e18, 9e18)));
+}
+
+} // namespace
+
+std::int64_t hundredths(double temperature)
+{
+    if (!std::isfinite(temperature))
+        return 0;
+    if (std::fabs(temperature) >= kBeyondDecimals)
+        return farBeyond(temperature);
+    if (std::fabs(temperature) < 0.001)
+        return 0;
+    const Decimal d = decimalOf(temperature);
     // A third decimal of 5 or more is half a hundredth or more: away from zero.
-    const std::int64_t result = whole * 100 + std::int64_t{decimals[0]} * 10 + decimals[1] + (decimals[2] >= 5 ? 1 : 0);
-    return temperature < 0 ? -result : result;
+    const std::int64_t result = d.thousandths / 10 + (d.thousandths % 10 >= 5 ? 1 : 0);
+    return d.negative ? -result : result;
+}
+
+std::int64_t methodHundredths(double temperature, TemperatureUnit unit)
+{
+    if (!std::isfinite(temperature))
+        return 0;
+    if (std::fabs(temperature) >= kBeyondDecimals)
+        return farBeyond(temperature);
+    const std::int64_t step =
+        10 * (unit == TemperatureUnit::Fahrenheit ? kFahrenheitStepHundredths : kCelsiusStepHundredths);
+    const Decimal d = decimalOf(temperature);
+    // Half up: a remainder of half the step or more goes to the step above. The step is an even
+    // number of thousandths, so the digits after the third can never lift a remainder below half
+    // the step to half.
+    const std::int64_t steps = d.thousandths / step + (2 * (d.thousandths % step) >= step ? 1 : 0);
+    const std::int64_t result = steps * step / 10;
+    return d.negative ? -result : result;
 }
 
 bool isReading(double temperature)

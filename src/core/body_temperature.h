@@ -19,6 +19,14 @@ enum class TemperatureUnit { Celsius, Fahrenheit };
 // integers keeps 36.55 − 36.35 at exactly 0.20. Not-a-number and infinities give 0.
 std::int64_t hundredths(double temperature);
 
+// A reading as the method charts it, in hundredths: to the nearest 0.05 °C, or 0.1 °F for a cycle
+// in °F, half up (36.62 is 3660, 36.63 and 36.625 are 3665, 97.65 is 9770). Rounded once, from
+// the shortest decimal that reads back as the same double, so 97.645 is 9760 although its
+// hundredths would be 9765. Not-a-number and infinities give 0, as with hundredths().
+inline constexpr std::int64_t kCelsiusStepHundredths = 5;
+inline constexpr std::int64_t kFahrenheitStepHundredths = 10;
+std::int64_t methodHundredths(double temperature, TemperatureUnit unit);
+
 // A day counts only when its reading is above 0 in hundredths; 0, a null and anything below stand
 // for "no reading".
 bool isReading(double temperature);

@@ -303,7 +303,13 @@ void Connection::commitTrans()
 {
     if (!isConnected())
         throw Error(QStringLiteral("Connection is closed"));
-    run(db_, QStringLiteral("COMMIT"));
+    try {
+        run(db_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Some failures (a full disk among them) end the transaction in the engine itself.
+        in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+        throw;
+    }
     in_transaction_ = false;
 }
 
@@ -312,6 +318,9 @@ void Connection::rollbackTrans()
     if (!isConnected())
         throw Error(QStringLiteral("Connection is closed"));
     in_transaction_ = false;
+    // Nothing left to roll back when the engine already did it after a failure.
+    if (sqlite3_get_autocommit(db_) != 0)
+        return;
     run(db_, QStringLiteral("ROLLBACK"));
 }
 

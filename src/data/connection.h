@@ -49,8 +49,10 @@ public:
     void disconnect();
     bool isConnected() const { return db_ != nullptr; }
 
+    // Prefer Transaction (data/transaction.h), which rolls back on every way out.
     void beginTrans();
     void commitTrans();
+    // Does nothing when the engine has already ended the transaction after a failure.
     void rollbackTrans();
     bool inTransaction() const { return in_transaction_; }
 

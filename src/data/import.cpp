@@ -3,8 +3,10 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "core/error.h"
+#include "data/import_rules.h"
 #include "data/schema.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 
 #include <QStringList>
 
@@ -15,23 +17,57 @@
 namespace korimo {
 namespace {
 
+// A refusal with its reason in the user's words; every other error of the engine on the way is
+// put into words where it is caught.
+class Refusal : public Error {
+public:
+    using Error::Error;
+};
+
 enum class Declared { Integer, Real, Text };
 
 struct Column {
     const char* name;
     Declared type;
+    ValueRule rule;
 };
 
-// The columns of the program's schema, as every value is converted.
+// The columns of the program's schema, as every value is converted and checked.
 const Column kCommentColumns[] = {
-    {"编号", Declared::Integer}, {"起始日期", Declared::Real}, {"天数", Declared::Integer},
-    {"说明", Declared::Text},
+    {"编号", Declared::Integer, ValueRule::Id},
+    {"起始日期", Declared::Real, ValueRule::Date},
+    {"天数", Declared::Integer, ValueRule::Days},
+    {"说明", Declared::Text, ValueRule::Any},
 };
 const Column kHeatColumns[] = {
-    {"编号", Declared::Integer}, {"序号", Declared::Integer}, {"日期", Declared::Real},
-    {"体温", Declared::Real},    {"月经", Declared::Text},    {"同房", Declared::Text},
-    {"备注", Declared::Text},
+    {"编号", Declared::Integer, ValueRule::Id},
+    {"序号", Declared::Integer, ValueRule::DayNumber},
+    {"日期", Declared::Real, ValueRule::Date},
+    {"体温", Declared::Real, ValueRule::Temperature},
+    {"月经", Declared::Text, ValueRule::Any},
+    {"同房", Declared::Text, ValueRule::Any},
+    {"备注", Declared::Text, ValueRule::Any},
 };
+
+// How the user reads of the n-th row of a table: cycles and their day records.
+QString rowName(const QString& table, qint64 n)
+{
+    return table == QLatin1String("Comment") ? QStringLiteral("第%1个周期").arg(n)
+                                              : QStringLiteral("第%1条体温记录").arg(n);
+}
+
+QString kindName(const QString& type)
+{
+    if (type == QLatin1String("table"))
+        return QStringLiteral("表");
+    if (type == QLatin1String("index"))
+        return QStringLiteral("索引");
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("触发器");
+    if (type == QLatin1String("view"))
+        return QStringLiteral("视图");
+    return type;
+}
 
 struct SchemaObject {
     QString type;
@@ -62,27 +98,30 @@ void checkSchema(Connection& from, Connection& fresh)
                 || (o.name.compare(mine.name, Qt::CaseInsensitive) == 0 && o.type == mine.type
                     && o.table.compare(mine.table, Qt::CaseInsensitive) == 0);
         if (!known)
-            throw Error(QStringLiteral("The file holds the %1 %2, which a Korimo database has not.")
-                            .arg(o.type, o.name));
+            throw Refusal(QStringLiteral("所选文件含有本系统的数据文件所没有的%1“%2”。").arg(kindName(o.type), o.name));
         if (o.type == QLatin1String("table")
             && !o.sql.simplified().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
-            throw Error(QStringLiteral("The table %1 is not an ordinary table.").arg(o.name));
+            throw Refusal(QStringLiteral("表%1不是普通的表。").arg(o.name));
     }
-    checkKorimoTables(from);
+    try {
+        checkKorimoTables(from);
+    } catch (const Error& e) {
+        throw Refusal(e.message());
+    }
 }
 
 // The value in the type the schema declares, or a refusal naming the row and the column.
 QVariant converted(const Statement& row, int column, const Column& to, const QString& where)
 {
-    const auto refuse = [&](const char* what) -> QVariant {
-        throw Error(QStringLiteral("%1: %2 holds %3.").arg(where, QString::fromUtf8(to.name),
-                                                          QLatin1String(what)));
+    const QString name = QString::fromUtf8(to.name);
+    const auto refuse = [&](const QString& what) -> QVariant {
+        throw Refusal(QStringLiteral("%1的%2%3。").arg(where, name, what));
     };
     const Statement::Kind kind = row.kind(column);
     if (kind == Statement::Kind::Null)
         return {};
     if (kind == Statement::Kind::Blob)
-        return refuse("binary data");
+        return refuse(QStringLiteral("是二进制数据"));
     switch (to.type) {
     case Declared::Integer:
         if (kind == Statement::Kind::Integer)
@@ -91,19 +130,40 @@ QVariant converted(const Statement& row, int column, const Column& to, const QSt
             const double v = row.real(column);
             if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 9.0e15)
                 return static_cast<qint64>(v);
-            return refuse("a number that is not whole");
+            return refuse(QStringLiteral("为%1，应为整数").arg(v));
         }
-        return refuse("text");
+        return refuse(QStringLiteral("是文字，应为整数"));
     case Declared::Real:
         if (kind == Statement::Kind::Integer)
             return static_cast<double>(row.integer(column));
         if (kind == Statement::Kind::Real && std::isfinite(row.real(column)))
             return row.real(column);
-        return refuse(kind == Statement::Kind::Real ? "a number out of range" : "text");
+        return refuse(kind == Statement::Kind::Real ? QStringLiteral("不是有限的数") : QStringLiteral("是文字，应为数字"));
     case Declared::Text:
         return row.text(column); // numbers read as their text, as the column's affinity makes them
     }
     return {};
+}
+
+// The two rows of one key, when the fresh file refused the second: "第4条体温记录与第2条…".
+[[noreturn]] void refuseTwice(Connection& to, const QString& table, const QVariant& id, const QVariant& day,
+                              qint64 row)
+{
+    if (table == QLatin1String("Comment")) {
+        Statement first = to.statement(QStringLiteral("SELECT rowid FROM Comment WHERE 编号 = ?"));
+        first.bind(1, id);
+        const qint64 earlier = first.step() ? first.integer(0) : 0;
+        throw Refusal(QStringLiteral("%1与%2的编号都是%3。")
+                          .arg(rowName(table, row), rowName(table, earlier))
+                          .arg(id.toLongLong()));
+    }
+    Statement first = to.statement(QStringLiteral("SELECT rowid FROM Heat WHERE 编号 = ? AND 序号 = ?"));
+    first.bind(1, id).bind(2, day);
+    const qint64 earlier = first.step() ? first.integer(0) : 0;
+    throw Refusal(QStringLiteral("%1与%2是编号为%3的周期的同一天（序号%4）。")
+                      .arg(rowName(table, row), rowName(table, earlier))
+                      .arg(id.toLongLong())
+                      .arg(day.toLongLong()));
 }
 
 void copyRows(Connection& from, Connection& to, const QString& table, std::span<const Column> columns)
@@ -118,13 +178,43 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
     Statement read = from.statement(QStringLiteral("SELECT %1 FROM %2").arg(list, table));
     Statement write = to.statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(table, list, marks.join(QStringLiteral(", "))));
+    // The n-th row the file lists is the n-th of the fresh file, and so the user reads of it.
     for (qint64 row = 1; read.step(); ++row) {
-        const QString where = QStringLiteral("%1, row %2").arg(table).arg(row);
-        for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-            write.bind(i + 1, converted(read, i, columns[static_cast<size_t>(i)], where));
-        write.run();
+        const QString where = rowName(table, row);
+        std::vector<QVariant> values;
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+            const Column& column = columns[static_cast<size_t>(i)];
+            values.push_back(converted(read, i, column, where));
+            const QString broken = brokenRule(column.rule, values.back(), where, QString::fromUtf8(column.name));
+            if (!broken.isEmpty())
+                throw Refusal(broken);
+            write.bind(i + 1, values.back());
+        }
+        try {
+            write.run();
+        } catch (const Error& e) {
+            if (!e.message().startsWith(QLatin1String("UNIQUE constraint failed")))
+                throw;
+            refuseTwice(to, table, values[0], values[1], row);
+        }
         write.reset();
     }
+}
+
+// Every day record belongs to a cycle and lies within its days, as the cycle's save makes them.
+void checkDaysOfCycles(Connection& to)
+{
+    Statement stray = to.statement(QStringLiteral(
+        "SELECT h.rowid, h.编号, h.序号, c.编号 IS NOT NULL, c.天数 FROM Heat h LEFT JOIN Comment c ON c.编号 = h.编号 "
+        "WHERE c.编号 IS NULL OR c.天数 IS NULL OR h.序号 < 1 OR h.序号 > c.天数 ORDER BY h.rowid LIMIT 1"));
+    if (!stray.step())
+        return;
+    const QString where = rowName(QStringLiteral("Heat"), stray.integer(0));
+    if (stray.integer(3) == 0)
+        throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray.integer(1)));
+    if (stray.kind(4) == Statement::Kind::Null)
+        throw Refusal(QStringLiteral("%1的序号为%2，但其周期没有天数。").arg(where).arg(stray.integer(2)));
+    throw Refusal(QStringLiteral("%1的序号为%2，应为1到%3。").arg(where).arg(stray.integer(2)).arg(stray.integer(4)));
 }
 
 // Ids of deleted cycles stay given out: day records of a deleted cycle can never attach to a new
@@ -140,8 +230,11 @@ void keepHighestId(Connection& from, Connection& to)
     if (!read.step())
         return;
     if (read.kind(0) != Statement::Kind::Integer)
-        throw Error(QStringLiteral("The highest cycle id of the file is not a whole number."));
+        throw Refusal(QStringLiteral("文件记录的最大周期编号不是整数。"));
     const qint64 highest = read.integer(0);
+    // At its end, the engine can give out no further id: no cycle could be saved any more.
+    if (highest >= kIdLimit)
+        throw Refusal(QStringLiteral("文件记录的最大周期编号为%1，应小于%2。").arg(highest).arg(kIdLimit));
     Statement raise = to.statement(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Comment'"));
     raise.bind(1, highest).run();
     if (to.valueText(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'Comment'"))
@@ -151,27 +244,46 @@ void keepHighestId(Connection& from, Connection& to)
     }
 }
 
+// Runs one step of the import; an error of the engine becomes a refusal in the user's words.
+template <class F>
+void step(const QString& what, F&& work)
+{
+    try {
+        work();
+    } catch (const Refusal&) {
+        throw;
+    } catch (const Error& e) {
+        throw Refusal(what.arg(e.message()));
+    }
+}
+
 } // namespace
 
 void importKorimoData(const QString& source, const QString& target)
 {
     Connection from;
-    from.setConnectionString(BuildConnectionString(source));
-    from.connect();
-    createDatabaseFile(target, QLatin1String(kDatabasePassword));
     Connection to;
-    to.setConnectionString(BuildConnectionString(target));
-    to.connect();
-
-    checkSchema(from, to);
-    to.beginTrans();
-    copyRows(from, to, QStringLiteral("Comment"), kCommentColumns);
-    copyRows(from, to, QStringLiteral("Heat"), kHeatColumns);
-    keepHighestId(from, to);
-    to.commitTrans();
-    const QString check = to.valueText(QStringLiteral("PRAGMA integrity_check"));
-    if (check != QLatin1String("ok"))
-        throw Error(check);
+    step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] {
+        from.setConnectionString(BuildConnectionString(source));
+        from.connect();
+    });
+    step(QStringLiteral("无法写入新的数据文件（%1）。"), [&] {
+        createDatabaseFile(target, QLatin1String(kDatabasePassword));
+        to.setConnectionString(BuildConnectionString(target));
+        to.connect();
+    });
+    step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] { checkSchema(from, to); });
+    step(QStringLiteral("读取所选文件的数据时出错（%1）。"), [&] {
+        Transaction transaction(to);
+        copyRows(from, to, QStringLiteral("Comment"), kCommentColumns);
+        copyRows(from, to, QStringLiteral("Heat"), kHeatColumns);
+        checkDaysOfCycles(to);
+        keepHighestId(from, to);
+        transaction.commit();
+        const QString check = to.valueText(QStringLiteral("PRAGMA integrity_check"));
+        if (check != QLatin1String("ok"))
+            throw Error(check);
+    });
     to.disconnect();
     from.disconnect();
 }

@@ -5,10 +5,17 @@
 #include "core/error.h"
 #include "data/statement.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -43,6 +50,15 @@ void createDatabaseFile(const QString& path, const QString& password)
     // An empty file, as a temporary-file helper makes one, holds nothing to lose.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0)
         throw Error(QStringLiteral("File '%1' already exists.").arg(path));
+    // The engine would make the file readable by everyone the creation mask lets in; it is to hold
+    // the user's cycles. Its log and journal take the file's permissions.
+    if (!QFileInfo::exists(path)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw Error(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr)
@@ -77,9 +93,9 @@ void checkKorimoTables(Connection& conn)
         while (info.step())
             columns << info.text(1);
         if (columns.isEmpty())
-            throw Error(QStringLiteral("The file is not a Korimo database."));
+            throw Error(QStringLiteral("文件不是本系统的数据文件。"));
         if (columns != expected)
-            throw Error(QStringLiteral("The table %1 has other columns than a Korimo database.").arg(table));
+            throw Error(QStringLiteral("表%1的列与本系统的数据文件不同。").arg(table));
     }
 }
 

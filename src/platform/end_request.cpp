@@ -1,10 +1,15 @@
 #include "platform/end_request.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -48,6 +53,61 @@ void onEndRequest(QObject* context, std::function<void()> handler)
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
+}
+
+namespace {
+
+// Closes the windows of the program one at a time, the main window last; see closeOnEndRequest.
+class Ending final : public QObject {
+public:
+    explicit Ending(QWidget& mainWindow) : QObject(&mainWindow), main_(mainWindow)
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, &Ending::step);
+    }
+
+    void start()
+    {
+        wait_below_ = INT_MAX;
+        timer_.start();
+        step();
+    }
+
+private:
+    void step()
+    {
+        // The main event loop runs at level 1 (nothing runs at 0 before it starts); every modal
+        // window and menu running its own loop adds one.
+        const int level = QThread::currentThread()->loopLevel();
+        if (level >= wait_below_ && level > 1)
+            return; // the command of the window closed last has not returned yet
+        wait_below_ = level;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (!modal->close())
+                timer_.stop();
+            return;
+        }
+        if (level > 1)
+            return; // a command still runs its own loop without a window: let it finish
+        timer_.stop();
+        main_.close();
+    }
+
+    QWidget& main_;
+    QTimer timer_;
+    int wait_below_ = INT_MAX;
+};
+
+} // namespace
+
+void closeOnEndRequest(QWidget& mainWindow)
+{
+    auto* ending = new Ending(mainWindow);
+    onEndRequest(&mainWindow, [ending] { ending->start(); });
 }
 
 } // namespace korimo::platform

@@ -1,5 +1,7 @@
 #include "platform/file_copy.h"
 
+#include "platform/process.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -79,15 +81,85 @@ bool linkNoReplace(const QString& temporary, const QString& target, int* error)
     return false;
 }
 
-// The leading dot keeps an unfinished file out of ordinary listings; mkostemp creates it
-// exclusively and readable by its owner only (it holds the user's data).
-int openTemporary(const QString& folder, const QString& hint, QByteArray* name, QString* why)
+// The engine's files beside a database file: its log with the log's index, and its journal.
+const char* const kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The names a temporary file of the kind may leave behind.
+QStringList namesOf(const QString& temporary, Temporary kind)
 {
-    *name = native(folder + QStringLiteral("/.") + hint) + ".XXXXXX";
-    const int fd = ::mkostemp(name->data(), O_CLOEXEC);
-    if (fd < 0)
-        fail(why, folder, errno);
-    return fd;
+    QStringList names{temporary};
+    if (kind == Temporary::Database)
+        for (const char* suffix : kSideSuffixes)
+            names << temporary + QLatin1String(suffix);
+    return names;
+}
+
+PendingDeletions pendingDeletions()
+{
+    return PendingDeletions(defaultPendingDeletionsFile());
+}
+
+// Off the list with every name it may have brought along.
+void unlist(const QString& temporary)
+{
+    pendingDeletions().remove(namesOf(temporary, Temporary::Database));
+}
+
+QString freshName(const QString& folder, const QString& hint)
+{
+    return folder + QStringLiteral("/.") + hint + QLatin1Char('.')
+        + QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The leading dot keeps an unfinished file out of ordinary listings. The file is created
+// exclusively and readable by its owner only (it holds the user's data), and it is on the
+// pending-deletions list before it exists: a kill at any moment leaves nothing the next start
+// does not remove.
+int openTemporary(const QString& folder, const QString& hint, Temporary kind, QString* name,
+                  QString* why)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = freshName(folder, hint);
+        const QStringList names = namesOf(candidate, kind);
+        pendingDeletions().addAll(names);
+        const int fd = ::open(native(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        const int error = errno;
+        pendingDeletions().remove(names);
+        if (error != EEXIST) {
+            fail(why, folder, error);
+            return -1;
+        }
+    }
+    fail(why, folder, EEXIST);
+    return -1;
+}
+
+// Copies every byte from in to out and syncs out. 0, or the errno of the failure (*fromSource
+// tells whether reading failed).
+int copyBytes(int in, int out, bool* fromSource)
+{
+    *fromSource = false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *fromSource = true;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        errno = 0;
+        if (!copyWriter().write(out, buffer, static_cast<std::size_t>(n)))
+            return errno != 0 ? errno : EIO;
+    }
+    // The copy only counts once its bytes are on the disk, not just in the page cache.
+    return ::fsync(out) != 0 ? errno : 0;
 }
 
 // A second name for file, made fresh in its folder: a hard link, or where the file system has no
@@ -98,9 +170,10 @@ QString secondName(const QString& file, const QString& hint, bool* moved, QStrin
     const QByteArray from = native(file);
     *moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = folder + QStringLiteral("/.") + hint + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
+        QString name = freshName(folder, hint);
         const QByteArray to = native(name);
+        // A second name of the working file is a stray name as long as the file has its own.
+        pendingDeletions().addAll({name});
         if (::link(from.constData(), to.constData()) == 0)
             return name;
         int error = errno;
@@ -111,6 +184,7 @@ QString secondName(const QString& file, const QString& hint, bool* moved, QStrin
             }
             error = errno;
         }
+        pendingDeletions().remove({name});
         if (error == EEXIST)
             continue;
         fail(why, name, error);
@@ -133,64 +207,71 @@ void setCopyWriter(CopyWriter* replacement)
     g_writer = replacement;
 }
 
-QString createTemporary(const QString& folder, const QString& hint, QString* why)
+QString createTemporary(const QString& folder, const QString& hint, QString* why, Temporary kind)
 {
-    QByteArray name;
-    const int fd = openTemporary(folder, hint, &name, why);
+    QString name;
+    const int fd = openTemporary(folder, hint, kind, &name, why);
     if (fd < 0)
         return {};
     ::close(fd);
-    return QFile::decodeName(name);
+    return name;
 }
 
 QString copyToTemporary(const QString& source, const QString& folder, const QString& hint,
-                        QString* why)
+                        QString* why, Temporary kind)
 {
     const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         fail(why, source, errno);
         return {};
     }
-    QByteArray name;
-    const int out = openTemporary(folder, hint, &name, why);
+    QString temporary;
+    const int out = openTemporary(folder, hint, kind, &temporary, why);
     if (out < 0) {
         ::close(in);
         return {};
     }
-    QString temporary = QFile::decodeName(name);
-
-    int error = 0;
-    QString what = temporary;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            what = source;
-            break;
-        }
-        if (n == 0)
-            break;
-        errno = 0;
-        if (!copyWriter().write(out, buffer, static_cast<std::size_t>(n))) {
-            error = errno != 0 ? errno : EIO;
-            break;
-        }
-    }
-    // The copy only counts once its bytes are on the disk, not just in the page cache.
-    if (error == 0 && ::fsync(out) != 0)
-        error = errno;
+    bool fromSource = false;
+    int error = copyBytes(in, out, &fromSource);
     if (::close(out) != 0 && error == 0)
         error = errno;
     ::close(in);
     if (error != 0) {
-        ::unlink(name.constData());
-        fail(why, what, error);
+        removeTemporary(temporary);
+        fail(why, fromSource ? source : temporary, error);
         return {};
     }
     return temporary;
+}
+
+bool copyBeside(const QString& source, const QString& target, QString* why)
+{
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(why, source, errno);
+    const int out = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return fail(why, target, error);
+    }
+    bool fromSource = false;
+    int error = copyBytes(in, out, &fromSource);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    ::close(in);
+    if (error != 0) {
+        ::unlink(native(target).constData());
+        return fail(why, fromSource ? source : target, error);
+    }
+    return true;
+}
+
+void removeTemporary(const QString& temporary)
+{
+    for (const QString& name : namesOf(temporary, Temporary::Database))
+        ::unlink(native(name).constData());
+    unlist(temporary);
 }
 
 bool publishNoReplace(const QString& temporary, const QString& target, QString* why)
@@ -198,6 +279,7 @@ bool publishNoReplace(const QString& temporary, const QString& target, QString* 
     int error = 0;
     if (!linkNoReplace(temporary, target, &error))
         return fail(why, target, error);
+    unlist(temporary);
     // The file is complete under its name; a folder that cannot be synced does not undo that.
     syncFolder(folderOf(target));
     return true;
@@ -207,6 +289,7 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why)
 {
     if (::rename(native(temporary).constData(), native(target).constData()) != 0)
         return fail(why, target, errno);
+    unlist(temporary);
     // The new content is in place and cannot be taken back; the sync only makes it last.
     syncFolder(folderOf(target));
     return true;
@@ -225,10 +308,14 @@ bool replaceKeeping(const QString& replacement, const QString& target, const QSt
             ::rename(native(old).constData(), native(target).constData());
         else
             ::unlink(native(old).constData());
+        pendingDeletions().remove({old});
         return fail(why, target, error);
     }
-    // The old data now lives on under its second name only; if that name cannot become the
-    // kept one, it stays where it is rather than being lost.
+    unlist(replacement);
+    // The old data now lives on under its second name only, which no start may take away from
+    // here on; if that name cannot become the kept one, it stays where it is rather than being
+    // lost.
+    pendingDeletions().remove({old});
     replaceFile(old, kept);
     syncFolder(folderOf(target));
     return true;

@@ -24,19 +24,36 @@ CopyWriter& copyWriter();
 // Installs a writer (not owned); nullptr restores the real one.
 void setCopyWriter(CopyWriter* replacement);
 
-// A new, empty file of its own in folder, named after hint: hidden, created exclusively and
-// readable by its owner only (it will hold the user's data). Returns its path, or an empty text
-// on failure.
-QString createTemporary(const QString& folder, const QString& hint, QString* why = nullptr);
+// What a temporary file may bring along: a database file gets the engine's log, journal and index
+// beside it, which a kill leaves behind as well.
+enum class Temporary { File, Database };
 
-// Copies source into a new file of its own in folder, named after hint, and syncs it to disk.
+// A new, empty file of its own in folder, named after hint: hidden, created exclusively and
+// readable by its owner only (it will hold the user's data). Before it exists it is on the
+// pending-deletions list (with the side files of its kind), so that whatever a kill leaves of it
+// goes at the next start; it leaves the list when it takes its final name (the functions below)
+// or is removed (removeTemporary). Returns its path, or an empty text on failure.
+QString createTemporary(const QString& folder, const QString& hint, QString* why = nullptr,
+                        Temporary kind = Temporary::File);
+
+// Copies source into a new temporary file in folder, named after hint, and syncs it to disk.
 // Returns the temporary file's path, or an empty text on failure (nothing is left behind then).
 QString copyToTemporary(const QString& source, const QString& folder, const QString& hint,
-                        QString* why = nullptr);
+                        QString* why = nullptr, Temporary kind = Temporary::File);
+
+// Copies source to the name target, which the temporary file of the same folder owns (one of its
+// side files): created exclusively, readable by its owner only, synced. False with the reason
+// when it cannot; nothing is left under target then.
+bool copyBeside(const QString& source, const QString& target, QString* why = nullptr);
+
+// Removes a temporary file with its side files and takes it off the pending-deletions list.
+void removeTemporary(const QString& temporary);
 
 // Gives the finished file temporary the name target unless target exists, in one step: two
 // writers racing for the same name cannot both win, and an existing target stays untouched.
 // Then syncs the folder. On failure temporary keeps its own name, for the caller to remove.
+// Every function that gives a temporary file its final name takes it off the pending-deletions
+// list.
 bool publishNoReplace(const QString& temporary, const QString& target, QString* why = nullptr);
 
 // Gives the finished file temporary the name target, replacing target in one step, then syncs

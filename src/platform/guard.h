@@ -17,12 +17,19 @@ QString errorBoxText(const QString& message);
 // Shows an error that no command caught: title "Korimo", error-stop icon, OK.
 void showUncaughtError(QWidget* parent, const std::exception& error);
 
+// True while a modal window other than parent's own window is open: what stands behind a modal
+// window runs no command. The windowing system holds back the mouse and the keyboard, but the
+// accessibility action "press" and a timer's click reach a button directly.
+bool isBehindModalWindow(const QWidget* parent);
+
 // Every handler of the program's windows is entered through this guard: an error escaping the
 // handler ends it, is shown in the error box, and the program goes on. No exception ever crosses
-// the Qt event loop.
+// the Qt event loop. Behind a modal window the handler does not run at all.
 template <class F>
 void guarded(QWidget* parent, F&& handler)
 {
+    if (isBehindModalWindow(parent))
+        return;
     try {
         handler();
     } catch (const std::exception& e) {

@@ -11,8 +11,12 @@
 #include <QSaveFile>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -65,9 +69,13 @@ public:
     {
         return QProcess::startDetached(program, arguments);
     }
-    void scheduleDeletion(const QString& path) override
+    bool scheduleDeletion(const QString& path) override
     {
-        PendingDeletions(defaultPendingDeletionsFile()).add(path);
+        return PendingDeletions(defaultPendingDeletionsFile()).add(path);
+    }
+    void cancelDeletion(const QString& path) override
+    {
+        PendingDeletions(defaultPendingDeletionsFile()).remove({path});
     }
 };
 
@@ -120,21 +128,52 @@ PendingDeletions::PendingDeletions(QString listFile)
 {
 }
 
-void PendingDeletions::add(const QString& path)
+bool PendingDeletions::add(const QString& path)
 {
-    // A line break would split the entry into two paths, one of which we never meant to delete.
-    if (!QFileInfo(path).isAbsolute() || path.contains(QLatin1Char('\n'))
-        || path.contains(QLatin1Char('\r')))
-        return;
+    return addAll({path}) > 0;
+}
+
+int PendingDeletions::addAll(const QStringList& paths)
+{
+    QStringList wanted;
+    for (const QString& path : paths) {
+        // A line break would split the entry into two paths, one of which we never meant to
+        // delete.
+        if (QFileInfo(path).isAbsolute() && !path.contains(QLatin1Char('\n'))
+            && !path.contains(QLatin1Char('\r')))
+            wanted << path;
+    }
+    if (wanted.isEmpty())
+        return 0;
     QDir().mkpath(QFileInfo(list_file_).absolutePath());
+    QLockFile lock(list_file_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(2000))
+        return 0;
+    QStringList list = read();
+    const qsizetype size = list.size();
+    for (const QString& path : wanted)
+        if (!list.contains(path))
+            list << path;
+    if (list.size() != size && !write(list))
+        return 0;
+    return static_cast<int>(list.size() - size);
+}
+
+void PendingDeletions::remove(const QStringList& paths)
+{
+    if (!QFile::exists(list_file_))
+        return;
     QLockFile lock(list_file_ + QStringLiteral(".lock"));
     if (!lock.tryLock(2000))
         return;
     QStringList list = read();
-    if (!list.contains(path)) {
-        list << path;
+    const qsizetype size = list.size();
+    for (const QString& path : paths)
+        list.removeAll(path);
+    if (list.isEmpty())
+        QFile::remove(list_file_);
+    else if (list.size() != size)
         write(list);
-    }
 }
 
 QStringList PendingDeletions::paths() const
@@ -178,15 +217,15 @@ QStringList PendingDeletions::read() const
     return out;
 }
 
-void PendingDeletions::write(const QStringList& paths)
+bool PendingDeletions::write(const QStringList& paths)
 {
     // Written whole and renamed into place, so a crash never leaves half a list behind.
     QSaveFile file(list_file_);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     for (const QString& path : paths)
         file.write(path.toUtf8() + '\n');
-    file.commit();
+    return file.commit();
 }
 
 QString defaultPendingDeletionsFile()
@@ -196,7 +235,28 @@ QString defaultPendingDeletionsFile()
 
 void runPendingDeletions()
 {
-    PendingDeletions(defaultPendingDeletionsFile()).run();
+    // Held open for the whole run: the shared lock lasts as long as the descriptor.
+    static int running = -1;
+    static QString runningFile;
+    const QString list = defaultPendingDeletionsFile();
+    const QString lockFile = list + QStringLiteral(".running");
+    if (lockFile != runningFile) {
+        if (running >= 0)
+            ::close(running);
+        QDir().mkpath(QFileInfo(lockFile).absolutePath());
+        running = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        runningFile = lockFile;
+    }
+    if (running < 0) {
+        // Without a place for the lock there is no place for the list either.
+        PendingDeletions(list).run();
+        return;
+    }
+    if (::flock(running, LOCK_EX | LOCK_NB) == 0)
+        PendingDeletions(list).run();
+    // Waits only while another copy that starts at this moment works off the list.
+    while (::flock(running, LOCK_SH) != 0 && errno == EINTR) {
+    }
 }
 
 } // namespace korimo::platform

@@ -17,8 +17,11 @@ public:
     // no working folder of its own. False when it could not be started.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
     // Arranges for the file to be deleted at a later start of Korimo, once no process runs it or
-    // holds it open. Failures are not reported: a file left behind does no harm.
-    virtual void scheduleDeletion(const QString& path) = 0;
+    // holds it open. True when it was not on the list yet. Failures are not reported: a file left
+    // behind does no harm.
+    virtual bool scheduleDeletion(const QString& path) = 0;
+    // Takes the file off that list again: it is gone already, or it is to stay.
+    virtual void cancelDeletion(const QString& path) = 0;
 };
 
 // The implementation in use: the real one unless a test installed another one.
@@ -36,8 +39,13 @@ class PendingDeletions {
 public:
     explicit PendingDeletions(QString listFile);
 
-    // Adds a path to the list (once). Paths that are not absolute are ignored.
-    void add(const QString& path);
+    // Adds a path to the list (once); true when it was not there yet. Paths that are not absolute
+    // are ignored.
+    bool add(const QString& path);
+    // Adds the paths in one step; the number of paths that were not there yet.
+    int addAll(const QStringList& paths);
+    // Takes the paths off the list, in one step.
+    void remove(const QStringList& paths);
     // The paths on the list.
     QStringList paths() const;
     // Deletes every listed file that no process runs or holds open; files still in use, and files
@@ -46,7 +54,7 @@ public:
 
 private:
     QStringList read() const;
-    void write(const QStringList& paths);
+    bool write(const QStringList& paths);
 
     QString list_file_;
 };
@@ -55,8 +63,11 @@ private:
 // for a portable and an installed Korimo (the list holds absolute paths).
 QString defaultPendingDeletionsFile();
 
-// Start-up step of main(), after the application object exists: deletes the updater files left by
-// earlier runs, unless they still run.
+// First step of main(): deletes the updater files and the temporary files left by earlier runs,
+// unless a process still uses them. Another running Korimo may be writing one of the listed
+// temporary files at this moment, so the list is worked off only by a Korimo that starts while no
+// other runs for the same user; from here on this one holds the "running" lock beside the list
+// (shared) until it ends.
 void runPendingDeletions();
 
 // True when some process we can inspect runs the file (as its executable or as a script its

@@ -3,8 +3,8 @@
 #include "data/connection.h"
 #include "core/error.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "platform/dialogs.h"
-#include "records/transaction.h"
 
 namespace korimo::records {
 namespace {
@@ -20,12 +20,12 @@ void removeCycleWithDays(const CycleContext& c)
     const qint64 id = currentCycleId(c.cycles);
     const int rowsBefore = c.cycles.rowCount();
     try {
-        inTransaction(c.connection, [&] {
-            c.scratch.close();
-            c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + QString::number(id));
-            c.scratch.execSql();
-            c.cycles.remove();
-        });
+        Transaction transaction(c.connection);
+        c.scratch.close();
+        c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + QString::number(id));
+        c.scratch.execSql();
+        c.cycles.remove();
+        transaction.commit();
     } catch (...) {
         // The row may already have left the list when the commit failed; the database has it
         // back after the rollback, so the list must show it again.

@@ -3,11 +3,11 @@
 #include "core/cycle_length.h"
 #include "data/connection.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
 #include "records/cycle_editing.h"
 #include "records/record_editing.h"
-#include "records/transaction.h"
 
 #include <QVariant>
 
@@ -177,7 +177,8 @@ std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, co
 
     NewCycle made;
     made.start = firstDay;
-    inTransaction(c.connection, [&] {
+    {
+        Transaction transaction(c.connection);
         std::vector<EnteredDay> moved;
         if (previous && cycleIsRunning(previous->start, previous->days, start)) {
             const int days = static_cast<int>(start - wholeDay(previous->start));
@@ -190,7 +191,8 @@ std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, co
         if (!moved.empty())
             made.days = std::max(made.days, moved.back().day);
         made.id = storeNewCycle(c.connection, start, made.days, moved);
-    });
+        transaction.commit();
+    }
     dialogs.message(parent, newCycleMessage(made));
 
     c.cycles.requery();

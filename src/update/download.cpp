@@ -108,10 +108,9 @@ bool TDownloadThread::roomFor(std::int64_t announced, std::int64_t received) con
 
 void TDownloadThread::discardUpdaterFile()
 {
+    // Still in use, it stays on the list and goes at a later start, once nothing uses it any more.
     if (!platform::isFileInUse(UpdaterFile) && QFile::remove(UpdaterFile))
-        return;
-    // Still in use: it goes at a later start, once nothing uses it any more.
-    handOver([this] { platform::processes().scheduleDeletion(UpdaterFile); });
+        handOver([this] { platform::processes().cancelDeletion(UpdaterFile); });
 }
 
 bool TDownloadThread::attempt(int fd)
@@ -136,11 +135,20 @@ void TDownloadThread::run()
     bool giveUp = false;
     UpdaterFile = updaterFileIn(program_folder_);
 
+    // On the list of files to delete from before it exists: a kill at any moment leaves nothing
+    // that the next start does not remove. A download that fails removes it and takes it off the
+    // list; one that completes leaves it there, to go once the updater has run.
+    bool listedHere = false;
+    handOver([this, &listedHere] { listedHere = platform::processes().scheduleDeletion(UpdaterFile); });
+
     // Opening for writing fails while an updater started earlier still runs from the file
     // (ETXTBSY), or when something else stands in its place.
     const int fd = ::open(QFile::encodeName(UpdaterFile).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
     if (fd < 0) {
+        // Whatever stands there was not made here; an updater still running stays on the list.
+        if (listedHere)
+            handOver([this] { platform::processes().cancelDeletion(UpdaterFile); });
         handOver([this] {
             platform::dialogs().message(window_, QStringLiteral("升级程序还在执行中，不能下载"));
         });
@@ -148,8 +156,8 @@ void TDownloadThread::run()
         return;
     }
     // The updater is started directly, so it must be executable even if an older, plain file
-    // stood there before.
-    ::fchmod(fd, 0755);
+    // stood there before; by its owner only, who downloaded it.
+    ::fchmod(fd, 0700);
 
     while (!Downloaded && !giveUp) {
         if (attempt(fd)) {
@@ -171,10 +179,7 @@ void TDownloadThread::run()
     // A failed close may mean bytes that never reached the disk: that is no download to run.
     if (::close(fd) != 0)
         Downloaded = false;
-    if (Downloaded)
-        // The updater runs from the file: it goes at a later start of the program.
-        handOver([this] { platform::processes().scheduleDeletion(UpdaterFile); });
-    else
+    if (!Downloaded)
         discardUpdaterFile();
     handOver([this] { window_->FinishDownload(); });
 }

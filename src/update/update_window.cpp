@@ -136,17 +136,31 @@ void TFrm_Update::Button1Click()
     }
     if (VexorUpdate1 == nullptr)
         return;
-    if (VexorUpdate1->DownloadUpdate()) {
+    bool downloaded = false;
+    downloading_ = true;
+    try {
+        downloaded = VexorUpdate1->DownloadUpdate();
+    } catch (...) {
+        downloading_ = false;
+        throw;
+    }
+    downloading_ = false;
+    if (downloaded) {
         releaseChecker();
         if (end_program_)
             end_program_();
         close();
+    } else if (!isVisible()) {
+        releaseChecker(); // closed while the download ran: its release was left to here
     }
 }
 
 void TFrm_Update::FormClose()
 {
-    releaseChecker();
+    // Closed from outside while the download runs (the program is asked to end): the checker is
+    // still at work and is released once its download has returned.
+    if (!downloading_)
+        releaseChecker();
 }
 
 void TFrm_Update::done(int result)

@@ -58,6 +58,7 @@ private:
 
     // The window's checker; none once released.
     TVexorUpdate* VexorUpdate1 = nullptr;
+    bool downloading_ = false; // the checker's download runs
 
     void releaseChecker();
 

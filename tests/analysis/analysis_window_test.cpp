@@ -1,18 +1,26 @@
 #include "analysis/analysis_window.h"
+#include "analysis/csv_export.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
 #include "fixed_today.h"
+#include "platform/progress_window.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -183,6 +191,169 @@ TEST_F(AnalysisWindow, AnImportShowsTheNewCyclesAndTellsTheMainWindow)
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
               QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。")});
     EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 3);
+}
+
+// Four cycles stored out of date order, two of them starting on the same day.
+void storeCyclesOutOfOrder(Connection& conn)
+{
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 1), 28, QStringLiteral("三月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 30, QStringLiteral("一月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 29, QStringLiteral("二月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 31, QStringLiteral("一月又一个"), {});
+}
+
+TEST_F(AnalysisWindow, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWereMade)
+{
+    storeCyclesOutOfOrder(conn);
+    TFrmCycleAnalysis window(context());
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_EQ(table->rowCount(), 4);
+    QStringList notes;
+    for (int r = 0; r < 4; ++r)
+        notes << table->item(r, 2)->text();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
+                                  QStringLiteral("三月")}));
+}
+
+// Presses 取消 in the progress window of the work that starts next, as soon as it shows; the
+// window shows at the first step, as it does once the work has taken half a second.
+class CancelTheNextWork {
+public:
+    CancelTheNextWork()
+    {
+        platform::ProgressWindow::setShowAfter(std::chrono::milliseconds(0));
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("FrmProgress") && w->isVisible()) {
+                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("ButtonCancel")), Qt::LeftButton);
+                    pressed_ = true;
+                    timer_.stop();
+                }
+        });
+        timer_.start();
+    }
+    ~CancelTheNextWork() { platform::ProgressWindow::setShowAfter(std::chrono::milliseconds(500)); }
+    bool pressed() const { return pressed_; }
+
+private:
+    QTimer timer_;
+    bool pressed_ = false;
+};
+
+TEST_F(AnalysisWindow, ACancelledExportLeavesNoFileBehind)
+{
+    for (const char* button : {"ButtonExportPdf", "ButtonExportCsv"}) {
+        TFrmCycleAnalysis window(context());
+        window.show();
+        QTemporaryDir dir;
+        dialogs.clear();
+        dialogs.choose(dir.filePath(QStringLiteral("报告")));
+        CancelTheNextWork cancel;
+        QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+        EXPECT_TRUE(cancel.pressed()) << button;
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << button;
+        EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Message).isEmpty()) << button;
+    }
+}
+
+TEST_F(AnalysisWindow, ACancelledImportStoresNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cyclesCsv(readCycleRecords(conn)));
+    file.close();
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+
+    TFrmCycleAnalysis window(context());
+    window.show();
+    dialogs.choose(path);
+    CancelTheNextWork cancel;
+    QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
+    EXPECT_TRUE(cancel.pressed());
+    EXPECT_EQ(imports, 0);
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Comment")), 0);
+    EXPECT_EQ(korimo::testing::rowsIn(db.path(), QStringLiteral("select * from Heat")), 0);
+    EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 0);
+}
+
+TEST_F(AnalysisWindow, AClickOrEnterOnARowChoosesThatCycle)
+{
+    std::vector<qint64> chosen;
+    AnalysisContext c = context();
+    c.cycleChosen = [&](qint64 id) { chosen.push_back(id); };
+    storeCyclesOutOfOrder(conn); // ids 4 (三月), 5 (一月), 6 (二月), 7 (一月又一个), after 1 to 3
+    TFrmCycleAnalysis window(c);
+    QSignalSpy signal(&window, &TFrmCycleAnalysis::cycleChosen);
+    window.show();
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(3, 1)).center());
+    ASSERT_EQ(signal.count(), 1);
+    EXPECT_EQ(signal.at(0).at(0).toLongLong(), 4); // the last row, 三月
+
+    // By keyboard: up to the row above, Enter. Enter chooses the row and presses no button.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Up);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(signal.count(), 2);
+    EXPECT_EQ(signal.at(1).at(0).toLongLong(), 6); // 二月
+    EXPECT_EQ(chosen, (std::vector<qint64>{4, 6})) << "what the main window hears";
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+// A cycle of rising readings (the first higher day is day 15) as a file holds it, every day dated
+// 起始日期 + 序号 - 1.
+CycleRecord risingRecord(std::int64_t id, const QDate& start)
+{
+    CycleRecord c;
+    c.id = id;
+    c.startDate = toDateTimeValue(start);
+    c.days = 28;
+    const std::vector<korimo::testing::FixtureDay> days = korimo::testing::risingCycle();
+    for (std::size_t k = 0; k < days.size(); ++k)
+        c.records.push_back({static_cast<int>(k) + 1, *c.startDate + static_cast<double>(k),
+                             days[k].temperature > 0 ? std::optional<double>(days[k].temperature) : std::nullopt,
+                             QStringLiteral("－"), QStringLiteral("－"), QString()});
+    return c;
+}
+
+TEST_F(AnalysisWindow, AnImportedDayWithoutADateIsDatedFromTheStartAndSoIsTheOvulation)
+{
+    conn.execute(QStringLiteral("delete from Heat"));
+    conn.execute(QStringLiteral("delete from Comment"));
+    // Day 15, the first higher day: without a 日期 in one cycle, with one of another month in the
+    // other (a stored file may hold one; it is kept as it stands).
+    CycleRecord undated = risingRecord(1, QDate(2024, 1, 1));
+    undated.records[14].date.reset();
+    CycleRecord foreign = risingRecord(2, QDate(2024, 3, 1));
+    foreign.records[14].date = toDateTimeValue(QDate(2023, 7, 9));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cyclesCsv(std::vector<CycleRecord>{undated, foreign}));
+    file.close();
+
+    TFrmCycleAnalysis window(context());
+    window.show();
+    dialogs.choose(path);
+    QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("2024/1/14"));
+    EXPECT_EQ(table->item(1, 5)->text(), QStringLiteral("2024/3/14"));
+
+    const std::vector<CycleRecord> stored = readCycleRecords(conn);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].records[14].date, toDateTimeValue(QDate(2024, 1, 15)));
+    EXPECT_EQ(stored[1].records[14].date, toDateTimeValue(QDate(2023, 7, 9)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
+#include "file_size_limit.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
@@ -63,6 +64,18 @@ TEST_F(CsvFile, TemperaturesAreWrittenAsTheGridShowsThem)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",36.55,－,－,"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",37,－,－,"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(",98.6,－,－,"))) << lines[3].toStdString();
+}
+
+TEST_F(CsvFile, CyclesAreWrittenByTheirStartOldestFirstAndTiesInTheOrderTheyWereMade)
+{
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 1), 1, utf8("三月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, utf8("一月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 1, utf8("二月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, utf8("一月又一个"), {});
+    const QStringList lines = exportedLines();
+    ASSERT_EQ(lines.size(), 6); // the header, four cycles and the empty text after the last line end
+    EXPECT_EQ(lines.mid(1, 4), (QStringList{utf8("2,2024-01-01,1,一月,,,,,,"), utf8("4,2024-01-01,1,一月又一个,,,,,,"),
+                                            utf8("3,2024-02-01,1,二月,,,,,,"), utf8("1,2024-03-01,1,三月,,,,,,")}));
 }
 
 TEST_F(CsvFile, AnExportImportedIntoAnEmptyFileGivesTheSameRows)
@@ -132,6 +145,35 @@ TEST_F(CsvFile, AFailureWhileStoringStoresNothing)
     EXPECT_FALSE(target.inTransaction());
     EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Comment")), 0);
     EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Heat")), 0);
+}
+
+// A full disk makes the engine roll the transaction back by itself; the import's own rollback
+// that follows must not put its "no transaction is active" in place of the disk's reason.
+TEST_F(CsvFile, AnImportOnAFullDiskFailsWithTheDisksReasonAndStoresNothing)
+{
+    korimo::testing::storeThreeCycles(conn);
+    const std::vector<CycleRecord> cycles = readCyclesCsv(cyclesCsv(readCycleRecords(conn)));
+    TempDatabase empty;
+    Connection target;
+    target.setConnectionString(empty.connectionString());
+    target.connect();
+    QString failure;
+    {
+        // The log beside the file cannot take a single page.
+        korimo::testing::FileSizeLimit fullDisk(2048);
+        try {
+            storeCycles(target, cycles);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    // The engine's own reason for a write the limit refuses (a real full disk gives "database or
+    // disk is full"), never "cannot rollback - no transaction is active".
+    EXPECT_EQ(failure.toStdString(), "disk I/O error");
+    EXPECT_FALSE(target.inTransaction());
+    EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Comment")), 0);
+    // With room again, the same connection imports the file.
+    EXPECT_EQ(storeCycles(target, cycles).cyclesAdded, 3);
 }
 
 // A bad line in an otherwise good file: the line to put in, the line number and column it is
@@ -204,7 +246,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"an id that is no number", "x7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "编号"},
         BadLine{"a line with a column missing", "7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,－,－", 3, ""},
         BadLine{"a quote left open reaches the end of the file", "7,2024-03-05,3,\"a,b,2", 3, ""},
-        BadLine{"a day line beside a line without a day", "8,2024-04-01,30,,1,2024-04-01,36.5,－,－,", 5, "序号"}));
+        BadLine{"a day line beside a line without a day", "8,2024-04-01,30,,1,2024-04-01,36.5,－,－,", 5, "序号"},
+        BadLine{"a temperature with an exponent", "7,2024-03-05,3,\"a,b\",2,2024-03-06,1e3,－,－,", 3, "体温"},
+        BadLine{"a temperature with a capital exponent", "7,2024-03-05,3,\"a,b\",2,2024-03-06,3.65E1,－,－,", 3, "体温"},
+        BadLine{"a temperature with a thousands separator", "7,2024-03-05,3,\"a,b\",2,2024-03-06,\"3,650\",－,－,", 3, "体温"},
+        BadLine{"a temperature outside the body ranges", "7,2024-03-05,3,\"a,b\",2,2024-03-06,60,－,－,", 3, "体温"},
+        BadLine{"a negative temperature", "7,2024-03-05,3,\"a,b\",2,2024-03-06,-36.5,－,－,", 3, "体温"},
+        BadLine{"a Fahrenheit reading in a Celsius cycle", "7,2024-03-05,3,\"a,b\",2,2024-03-06,97.7,－,－,", 3, "体温"}));
+
+// A cycle's readings in °F are taken whole; one °C reading among them is refused on its own line,
+// however far down the file it stands.
+TEST(CsvImportUnits, ACelsiusReadingAmongFahrenheitIsRefusedOnItsLine)
+{
+    const QByteArray fahrenheit = "\xEF\xBB\xBF"
+                                  "编号,起始日期,天数,说明,序号,日期,体温,月经,同房,备注\r\n"
+                                  "7,2024-03-05,4,,1,2024-03-05,97.5,－,－,\r\n"
+                                  "7,2024-03-05,4,,2,2024-03-06,97.7,－,－,\r\n"
+                                  "7,2024-03-05,4,,4,2024-03-08,0,－,－,\r\n";
+    EXPECT_EQ(readCyclesCsv(fahrenheit).size(), 1u) << "a cycle in °F and a day stored as 0 are taken";
+    try {
+        readCyclesCsv(fahrenheit + "7,2024-03-05,4,,3,2024-03-07,36.6,－,－,\r\n");
+        FAIL() << "accepted";
+    } catch (const CsvLineError& e) {
+        EXPECT_EQ(e.line, 5);
+        EXPECT_EQ(e.column, utf8("体温"));
+        EXPECT_TRUE(e.message().contains(utf8("“36.6”是摄氏体温"))) << e.message().toStdString();
+    }
+}
 
 TEST_F(CsvFile, AFileWithoutTheHeaderIsRefusedOnItsFirstLine)
 {

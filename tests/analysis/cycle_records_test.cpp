@@ -31,8 +31,9 @@ protected:
 // as none, and a day whose cycle is gone is left out.
 TEST_F(CycleRecords, EveryCycleWithItsDaysInOrder)
 {
+    const std::vector<CycleRecord> records = readCycleRecords(conn);
     std::vector<CycleDays> cycles;
-    for (const CycleRecord& record : readCycleRecords(conn))
+    for (const CycleRecord& record : records)
         cycles.push_back(cycleDaysOf(record));
     ASSERT_EQ(cycles.size(), 2u);
     EXPECT_EQ(cycles[0].id, 1);
@@ -47,7 +48,7 @@ TEST_F(CycleRecords, EveryCycleWithItsDaysInOrder)
     const double temperatures[] = {36.3, 36.4, 0.0}; // the null reading reads as none
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(cycles[1].readings[k].day, k + 1);
-        EXPECT_EQ(cycles[1].readings[k].date, dates[k]);
+        EXPECT_EQ(records[1].records[k].date, dates[k]);
         EXPECT_EQ(cycles[1].readings[k].temperature, temperatures[k]);
     }
 }

@@ -47,6 +47,38 @@ PdfInfo pdfInfo(const QString& path)
 
 // A today after every cycle of these tests: they have all ended.
 constexpr double kAfterEveryCycle = 80000.0; // in the 2119th year
+// The text of one page (from 1) as poppler's pdftotext reads it.
+QString pageText(const QString& path, int page)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), path, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The text within a rectangle of a page, given in millimetres.
+QString regionText(const QString& path, int page, const QRectF& mm)
+{
+    const auto points = [](double v) { return QString::number(static_cast<int>(v / 25.4 * 72)); };
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                     QStringLiteral("-x"), points(mm.left()), QStringLiteral("-y"), points(mm.top()), QStringLiteral("-W"),
+                     points(mm.width()), QStringLiteral("-H"), points(mm.height()), path, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The same without any blank or line break, for a text that wraps over several lines.
+QString joined(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
 
 FileAnalysis analysisOf(const std::vector<CycleRecord>& cycles)
 {
@@ -60,12 +92,14 @@ class Report : public ::testing::Test {
 protected:
     void SetUp() override { conn.setConnectionString(db.connectionString()); }
 
+    QString path() const { return dir.filePath(QStringLiteral("report.pdf")); }
+
     PdfInfo written()
     {
         const std::vector<CycleRecord> cycles = readCycleRecords(conn);
-        QFile file(dir.filePath(QStringLiteral("report.pdf")));
+        QFile file(path());
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        writeReport(file, cycles, analysisOf(cycles));
+        writeReport(file, cycles, analysisOf(cycles), QDate(2025, 1, 5));
         file.close();
         return pdfInfo(file.fileName());
     }
@@ -87,6 +121,87 @@ TEST_F(Report, EveryCycleOfUpTo40DaysTakesOneA4LandscapePage)
         << info.pageSize.toStdString();
     EXPECT_TRUE(info.pageSize.startsWith(QStringLiteral("841")) || info.pageSize.startsWith(QStringLiteral("842")))
         << "landscape: " << info.pageSize.toStdString();
+}
+
+TEST_F(Report, EveryPageNamesTheReportThePeriodItCoversAndItsNumber)
+{
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 10), 60, QString(), korimo::testing::flatCycle(60));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 28, QString(), korimo::testing::risingCycle());
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 5, QString(), {});
+    ASSERT_EQ(written().pages, 4);
+    for (int page = 1; page <= 4; ++page) {
+        const QString text = joined(pageText(path(), page));
+        EXPECT_TRUE(text.contains(QStringLiteral("Korimo基础体温报告"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("2024/1/1至2024/3/10"))) << page << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("制作日期：2025/1/5"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1页，共4页").arg(page))) << page << ": " << text.toStdString();
+    }
+}
+
+TEST_F(Report, EachCycleNamesItsUnitOnTheChartAndInTheTable)
+{
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 28, QString(), korimo::testing::risingCycle());
+    std::vector<korimo::testing::FixtureDay> fahrenheit(20);
+    for (std::size_t k = 0; k < fahrenheit.size(); ++k)
+        fahrenheit[k].temperature = 97.5 + 0.1 * static_cast<double>(k % 3);
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 29), 20, QString(), fahrenheit);
+    ASSERT_EQ(written().pages, 2);
+    const QString celsius = pageText(path(), 1);
+    const QString inFahrenheit = pageText(path(), 2);
+    // Once over the chart's temperature axis, once in the table's header.
+    EXPECT_EQ(celsius.count(QStringLiteral("体温(°C)")), 2) << celsius.toStdString();
+    EXPECT_FALSE(celsius.contains(QStringLiteral("体温(°F)")));
+    EXPECT_EQ(inFahrenheit.count(QStringLiteral("体温(°F)")), 2) << inFahrenheit.toStdString();
+    EXPECT_FALSE(inFahrenheit.contains(QStringLiteral("体温(°C)")));
+}
+
+TEST_F(Report, ALongRemarkAndALongNoteAreShownWholeAndRowsGrowToHoldThem)
+{
+    const QString remark = QStringLiteral("感冒发热，服用退烧药后体温偏高，夜里睡得很晚，早上测量时间推迟了一小时左右需复查");
+    ASSERT_EQ(remark.size(), 40);
+    const QString note = QStringLiteral("第二次复查前的记录：医生建议每天同一时间测量，醒来后不要起床，先测体温再活动。"
+                                        "本周期出差两次，换了时区，记录可能不准。");
+    // 40 days fill one page when every row has one line; with a long remark on each, the table
+    // goes on over the next page.
+    std::vector<korimo::testing::FixtureDay> days = korimo::testing::flatCycle(40);
+    for (korimo::testing::FixtureDay& d : days)
+        d.remark = remark;
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 40, note, days);
+    const PdfInfo info = written();
+    EXPECT_GE(info.pages, 2);
+    const QString first = joined(pageText(path(), 1));
+    EXPECT_TRUE(first.contains(remark)) << first.toStdString();
+    EXPECT_TRUE(first.contains(joined(note))) << first.toStdString();
+    EXPECT_TRUE(joined(pageText(path(), info.pages)).contains(remark));
+}
+
+TEST_F(Report, ARemarkLongerThanAWholePageGoesOnOverTheNextPage)
+{
+    QString remark;
+    for (int n = 1; remark.size() < 1500; ++n)
+        remark += QStringLiteral("第%1句话。").arg(n);
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 2, QString(),
+                                       {{36.5, false, false, remark}, {36.6, false, false, QStringLiteral("次日")}});
+    ASSERT_EQ(written().pages, 2);
+    // The remark column: beside the chart on the first page, across the page on the next.
+    const QString first = joined(regionText(path(), 1, QRectF(240, 31, 45, 165)));
+    const QString second = joined(regionText(path(), 2, QRectF(82, 31, 203, 165)));
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_TRUE(remark.startsWith(first)) << first.toStdString();
+    EXPECT_EQ(first + second, remark + QStringLiteral("次日"));
+}
+
+TEST_F(Report, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWereMade)
+{
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 1), 1, QStringLiteral("三月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, QStringLiteral("一月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 1, QStringLiteral("二月"), {});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, QStringLiteral("一月又一个"), {});
+    ASSERT_EQ(written().pages, 4);
+    const QString notes[] = {QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
+                             QStringLiteral("三月")};
+    for (int page = 1; page <= 4; ++page)
+        EXPECT_TRUE(joined(pageText(path(), page)).contains(QStringLiteral("说明：") + notes[page - 1])) << page;
 }
 
 TEST_F(Report, ALongerCycleContinuesItsTableOnTheNextPage)

@@ -86,7 +86,7 @@ CycleDays cycleOf(double startDate, int days, const std::vector<double>& tempera
     c.startDate = startDate;
     c.days = days;
     for (std::size_t k = 0; k < temperatures.size(); ++k)
-        c.readings.push_back({static_cast<int>(k) + 1, startDate + static_cast<double>(k), temperatures[k]});
+        c.readings.push_back({static_cast<int>(k) + 1, temperatures[k]});
     return c;
 }
 

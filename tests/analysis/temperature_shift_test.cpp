@@ -27,7 +27,7 @@ CycleDays cycleOf(const std::vector<double>& temperatures, int days = 0)
     c.days = days > 0 ? days : static_cast<int>(temperatures.size());
     for (std::size_t k = 0; k < temperatures.size(); ++k)
         if (temperatures[k] != kNoRecord)
-            c.readings.push_back({static_cast<int>(k) + 1, kStart + static_cast<double>(k), temperatures[k]});
+            c.readings.push_back({static_cast<int>(k) + 1, temperatures[k]});
     return c;
 }
 
@@ -117,6 +117,22 @@ const ShiftCase kCases[] = {
     // The rise comes on the last two days: too few readings follow to confirm it.
     {"RiseOnTheLastDaysIsNotConfirmed", afterLowPhase({36.6, 36.7}), 0, C, std::nullopt},
     {"NoReadingsAtAll", {0.0, 0.0, kNoRecord, -1.0}, 0, C, std::nullopt},
+    // The method reads to the nearest 0.05 °C: six low readings that peak at 36.62 have the
+    // coverline 36.60, so a third reading of 36.80 (0.18 above 36.62) is the full rise.
+    {"PeakOf3662IsTheCoverline3660", {36.40, 36.45, 36.62, 36.50, 36.40, 36.45, 36.70, 36.75, 36.80, 36.50}, 0, C,
+     Expected{7, 9, 3660, Confirmation::ThirdReading}},
+    // 36.63 rounds up to 36.65: 36.64 rounds to the coverline and is no candidate; 36.70 is, and
+    // 36.90 is the full rise above 36.65 (taken as typed, 36.64 would rise above 36.63 and wait for
+    // a fourth).
+    {"PeakOf3663IsTheCoverline3665", {36.40, 36.45, 36.63, 36.50, 36.40, 36.45, 36.64, 36.70, 36.80, 36.90}, 0, C,
+     Expected{8, 10, 3665, Confirmation::ThirdReading}},
+    // Halfway between two steps goes up: 36.625 is 36.65.
+    {"HalfwayPeakRoundsUp", {36.40, 36.45, 36.625, 36.50, 36.40, 36.45, 36.70, 36.75, 36.85}, 0, C,
+     Expected{7, 9, 3665, Confirmation::ThirdReading}},
+    // In °F the step is 0.1: 97.64 is 97.6, and 98.0 is the full rise of 0.40 above it.
+    {"FahrenheitPeakOf9764IsTheCoverline9760",
+     {97.40, 97.50, 97.64, 97.50, 97.40, 97.50, 97.70, 97.80, 98.00, 97.50}, 0, F,
+     Expected{7, 9, 9760, Confirmation::ThirdReading}},
 };
 
 class TemperatureShiftTable : public ::testing::TestWithParam<ShiftCase> {};
@@ -157,13 +173,12 @@ TEST(TemperatureShift, DaysAreReadInSequenceOrderWhateverTheOrderGiven)
     EXPECT_EQ(result.shift->confirmingDay, 15);
 }
 
-TEST(TemperatureShift, DatesComeFromTheDayRecords)
+TEST(TemperatureShift, DatesComeFromTheStartDateAndTheDayNumberNeverFromTheRecordsDates)
 {
-    // A start date that disagrees with the records: the records' own dates are what is shown.
+    // Day records whose own dates are empty or belong to another month: the dates of the shift
+    // are 起始日期 + 序号 - 1 all the same, as saving the cycle would have given them.
     CycleDays cycle = cycleOf(afterLowPhase({36.6, 36.7, 36.7}), 20);
-    cycle.startDate = 0.0;
-    for (DayReading& d : cycle.readings)
-        d.date += 100.0;
+    cycle.startDate = kStart + 100.0;
     const ShiftAnalysis result = findTemperatureShift(cycle);
     ASSERT_TRUE(result.shift);
     EXPECT_EQ(result.shift->firstHigherDate, kStart + 112.0);

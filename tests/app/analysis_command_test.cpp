@@ -202,3 +202,36 @@ TEST(AnalysisCommand, OnTheDemonstrationDataTheWindowShowsItsCyclesAndRefusesThe
     });
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("演示数据中不允许此操作！")});
 }
+
+TEST(AnalysisCommand, AClickOnARowDrawsThatCycleAndTheCyclesGridKeepsItCurrent)
+{
+    ProgramFolder folder;
+    folder.addCycle(QDate(2024, 3, 1), 28, QStringLiteral("三月"), risingDays());
+    folder.addCycle(QDate(2024, 1, 1), 10, QStringLiteral("一月"), std::vector<TestDay>(10, TestDay(36.5)));
+    folder.addCycle(QDate(2024, 2, 1), 5, QStringLiteral("二月"), std::vector<TestDay>(3, TestDay(36.6)));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    auto* chart = control<Chart>(*w, "DBChart1");
+    ASSERT_EQ(chart->lineSeries().count(), 28) << "start-up draws the first cycle of the grid";
+    withAnalysisWindow(*w, [&](QDialog& window) {
+        auto* table = control<QTableWidget>(window, "TableCycles");
+        ASSERT_EQ(table->rowCount(), 3);
+        // The table lists the cycles by their start: 一月, 二月, 三月.
+        const auto clickRow = [table](int row) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualItemRect(table->item(row, 2)).center());
+        };
+        clickRow(0);
+        EXPECT_EQ(chart->lineSeries().count(), 10);
+        EXPECT_EQ(control<DbGrid>(*w, "DBGrid2")->model()->rowCount(), 10);
+        clickRow(1);
+        EXPECT_EQ(chart->lineSeries().count(), 3);
+        EXPECT_EQ(control<DbGrid>(*w, "DBGrid2")->model()->rowCount(), 5);
+    });
+    Query* cycles = w->findChild<Query*>(QStringLiteral("Q1"));
+    EXPECT_EQ(cycles->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("二月"));
+    // The grid lists the cycles as stored: 二月 is its third row.
+    EXPECT_EQ(cycles->currentIndex(), 2);
+    EXPECT_EQ(control<DbGrid>(*w, "DBGrid1")->currentIndex().row(), 2);
+    EXPECT_TRUE(dialogs.shown().empty());
+}

@@ -158,7 +158,8 @@ TEST(RestoreFromTheMainWindow, AFailedRestoreKeepsTheProgramRunningOnItsData)
     restoreFrom(*w, dialogs, notADatabase);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
-              QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！"));
+              QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！\n"
+                             "原因：所选文件不是本系统的数据文件，或已损坏（file is encrypted or is not a database）。"));
     EXPECT_TRUE(w->connection().isConnected());
     EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("current"));
     EXPECT_EQ(Q2(*w)->recordCount(), 28);
@@ -181,7 +182,8 @@ TEST(RestoreFromTheMainWindow, IsRefusedWhileAnotherCopyOfTheProgramRuns)
     restoreFrom(*w, dialogs, backupSource.dataFile());
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
-              QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！"));
+              QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！\n"
+                             "原因：另一个正在运行的本系统程序打开着数据文件，请先关闭它。"));
     EXPECT_EQ(other.exec(QStringLiteral("update Comment set 说明='edited by the other copy'")), QStringLiteral("ok"));
     other.finish();
     w.reset();

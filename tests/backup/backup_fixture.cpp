@@ -11,11 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace korimo::testing {
 
 void useTheRestoreHelper()
@@ -70,26 +65,6 @@ QStringList notesIn(const QString& path)
     q.close();
     c.disconnect();
     return notes;
-}
-
-FileSizeLimit::FileSizeLimit(long bytes)
-{
-    // Without this the process would be killed by the signal that comes with the failed write.
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit;
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    previous_soft_ = limit.rlim_cur;
-    limit.rlim_cur = static_cast<rlim_t>(bytes);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    rlimit limit;
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(previous_soft_);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous_handler_);
 }
 
 } // namespace korimo::testing

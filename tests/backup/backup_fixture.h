@@ -3,6 +3,7 @@
 #include "backup/working_database.h"
 #include "data/connection.h"
 #include "failing_writer.h"
+#include "file_size_limit.h"
 #include "file_contents.h"
 
 #include <QByteArray>
@@ -50,20 +51,5 @@ void useTheRestoreHelper();
 void makeDatabase(const QString& path, const QStringList& notes);
 // The notes of every cycle in the file, in id order; opens a fresh connection.
 QStringList notesIn(const QString& path);
-
-
-// While it lives, no file of the process may grow past `bytes`: a write beyond fails as on a
-// full disk, whoever writes (the database engine included).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(long bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    unsigned long long previous_soft_ = 0;
-    void (*previous_handler_)(int) = nullptr;
-};
 
 } // namespace korimo::testing

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -73,6 +74,43 @@ TEST_F(RestoreTest, ReplacesTheWorkingFileAndKeepsTheOldOne)
               QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
     EXPECT_EQ(namesIn(folder.dataFolder()),
               QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
+}
+
+// A copy of a Data folder taken after a crash: the rows committed last are still in the log
+// beside the file, where every reader of the file sees them. The restore brings them back and
+// leaves the chosen file and its log as they were.
+TEST_F(RestoreTest, RowsCommittedIntoTheChosenFilesLogAreRestoredAndTheFileIsLeftAlone)
+{
+    const QString chosen = folder.path(QStringLiteral("copied/Data.mdb"));
+    QDir(folder.path(QString())).mkdir(QStringLiteral("copied"));
+    makeDatabase(chosen, {QStringLiteral("in the file")});
+    PeerProcess writer;
+    ASSERT_EQ(writer.open(chosen), QStringLiteral("ok"));
+    for (const char* note : {"36.50", "36.55", "36.60"})
+        ASSERT_EQ(writer.exec(QStringLiteral("insert into Comment (说明) values ('%1')").arg(QLatin1String(note))),
+                  QStringLiteral("ok"));
+    writer.kill();
+    ASSERT_TRUE(QFileInfo(chosen + QStringLiteral("-wal")).size() > 0);
+    const QByteArray file = readAll(chosen);
+    const QByteArray log = readAll(chosen + QStringLiteral("-wal"));
+
+    QString why;
+    ASSERT_TRUE(restoreDatabase(folder, chosen, &why)) << why.toStdString();
+    EXPECT_EQ(notesIn(folder.dataFile()).join(u',').toStdString(), "in the file,36.50,36.55,36.60");
+    EXPECT_EQ(readAll(chosen), file);
+    EXPECT_EQ(readAll(chosen + QStringLiteral("-wal")), log);
+    EXPECT_EQ(namesIn(folder.dataFolder()),
+              QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
+}
+
+// The working file itself chosen as the backup: its rows still in the log are restored too.
+TEST_F(RestoreTest, TheWorkingFileItselfIsRestoredWithEveryCommittedRow)
+{
+    folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('typed this morning')"));
+    ASSERT_TRUE(QFileInfo(folder.dataFile() + QStringLiteral("-wal")).size() > 0);
+    QString why;
+    ASSERT_TRUE(restoreDatabase(folder, folder.dataFile(), &why)) << why.toStdString();
+    EXPECT_EQ(notesIn(folder.dataFile()).join(u',').toStdString(), "old 1,old 2,typed this morning");
 }
 
 TEST_F(RestoreTest, ASecondRestoreReplacesTheKeptCopy)
@@ -189,7 +227,7 @@ TEST_F(RestoreTest, AnotherRunningCopyOfTheProgramBlocksTheRestore)
     ASSERT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
     QString why;
     EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why));
-    EXPECT_EQ(why, QStringLiteral("database is locked"));
+    EXPECT_EQ(why.toStdString(), "另一个正在运行的本系统程序打开着数据文件，请先关闭它。");
     // Both copies go on with the working file as before.
     EXPECT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs later')")), QStringLiteral("ok"));
     folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));

@@ -1,6 +1,7 @@
 #include "backup/backup_restore.h"
 #include "backup/sys_data_bak.h"
 #include "backup_fixture.h"
+#include "backup_window_fixture.h"
 #include "controls.h"
 #include "data/connection_string.h"
 #include "data/query.h"
@@ -29,72 +30,6 @@ using namespace korimo::testing;
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
-
-const QString kBackupDone = QStringLiteral("数据备份成功！");
-const QString kBackupFailed =
-    QStringLiteral("数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
-const QString kNoBackupFolder = QStringLiteral("请为备份数据指定位置！");
-const QString kNoRestoreFile = QStringLiteral("请选择备份的数据路径！");
-const QString kRestoreFileMissing = QStringLiteral("请选择的备份数据路径不存在，请重新选择！");
-const QString kRestoreQuestion =
-    QStringLiteral("恢复操作将替换现有的数据，现有的数据将全部丢失，确定要恢复吗？");
-const QString kRestoreDone = QStringLiteral("数据恢复成功！请重新运行本系统！");
-const QString kRestoreFailed = QStringLiteral(
-    "数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！");
-
-const QStringList kOldNotes = {QStringLiteral("old 1"), QStringLiteral("old 2")};
-
-class WindowTest : public ::testing::Test {
-protected:
-    WindowTest()
-    {
-        window = std::make_unique<TFrmSysDataBak>(folder, [this] { ++ends; });
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    void typeInto(QLineEdit* edit, const QString& text)
-    {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    // The backup folder as the user would type it, with its final separator.
-    QString bakFolder()
-    {
-        QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
-        return folder.path(QStringLiteral("bak")) + QLatin1Char('/');
-    }
-    QString restoreSource(const QStringList& notes)
-    {
-        const QString path = folder.path(QStringLiteral("chosen.mdb"));
-        makeDatabase(path, notes);
-        return path;
-    }
-    QStringList messages() const { return dialogs.texts(Kind::Message); }
-    // After a restore that failed: the working file holds its rows, the program goes on with it
-    // through the same connection, and nothing of the restore is left behind.
-    void expectWorkingFileKept()
-    {
-        EXPECT_EQ(notesIn(folder.dataFile()), kOldNotes);
-        EXPECT_TRUE(folder.conn.isConnected());
-        EXPECT_EQ(folder.closes, 0);
-        EXPECT_EQ(ends, 0);
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_FALSE(QFile::exists(keptCopyFor(folder.dataFile())));
-        for (const QString& name : namesIn(folder.dataFolder()))
-            EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
-        Query q(folder.conn);
-        q.setSql(QStringLiteral("select * from Comment"));
-        q.open();
-        EXPECT_EQ(q.recordCount(), 2);
-    }
-
-    ScriptedDialogs dialogs;
-    ProgramFolder folder;
-    int ends = 0;
-    std::unique_ptr<TFrmSysDataBak> window;
-};
 
 TEST_F(WindowTest, LayoutCaptionsAndTexts)
 {
@@ -387,8 +322,10 @@ TEST_F(WindowTest, RestoreOfSomethingElseFailsAndKeepsTheWorkingFile)
     const struct {
         const char* what;
         std::function<void(const QString&)> make;
+        const char* reason;
     } cases[] = {
-        {"text file", [](const QString& p) { writeAll(p, "Comment Heat\n"); }},
+        {"text file", [](const QString& p) { writeAll(p, "Comment Heat\n"); },
+         "所选文件不是本系统的数据文件，或已损坏（file is encrypted or is not a database）。"},
         {"database without the tables",
          [](const QString& p) {
              Connection c;
@@ -396,7 +333,8 @@ TEST_F(WindowTest, RestoreOfSomethingElseFailsAndKeepsTheWorkingFile)
              c.setConnectionString(BuildConnectionString(p));
              c.execute(QStringLiteral("drop table Heat"));
              c.disconnect();
-         }},
+         },
+         "文件不是本系统的数据文件。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,7 +345,7 @@ TEST_F(WindowTest, RestoreOfSomethingElseFailsAndKeepsTheWorkingFile)
         control<QLineEdit>(*window, "Edit2")->setText(source);
         dialogs.answer(true);
         click(control<QPushButton>(*window, "Button5"));
-        EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
+        EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, failedBecause(c.reason)}));
         expectWorkingFileKept();
     }
 }
@@ -419,7 +357,9 @@ TEST_F(WindowTest, RestoreWhoseCopyFailsPartWayKeepsTheWorkingFile)
     dialogs.answer(true);
     click(control<QPushButton>(*window, "Button5"));
     EXPECT_TRUE(writer.failed);
-    EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[1].startsWith(failedBecause("无法复制所选文件（"))) << dialogs.texts()[1].toStdString();
+    EXPECT_TRUE(dialogs.texts()[1].endsWith(QStringLiteral("No space left on device）。"))) << dialogs.texts()[1].toStdString();
     expectWorkingFileKept();
 }
 
@@ -430,7 +370,8 @@ TEST_F(WindowTest, RestoreWhileAnotherCopyOfTheProgramRunsIsRefused)
     control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("x")}));
     dialogs.answer(true);
     click(control<QPushButton>(*window, "Button5"));
-    EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreFailed}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({kRestoreQuestion, failedBecause("另一个正在运行的本系统程序打开着数据文件，请先关闭它。")}));
     expectWorkingFileKept();
     EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 2);
 }

@@ -23,6 +23,12 @@ void PeerProcess::finish()
         process_.kill();
 }
 
+void PeerProcess::kill()
+{
+    process_.kill();
+    process_.waitForFinished();
+}
+
 QString PeerProcess::ask(const QString& command)
 {
     if (process_.state() != QProcess::Running)

@@ -25,6 +25,8 @@ public:
     QString setBusyWait(int ms) { return ask(QStringLiteral("wait ") + QString::number(ms)); }
     // Ends the child as the program ends: it disconnects and exits.
     void finish();
+    // Ends the child as a crash or a kill ends it: at once, with its file left as it stands.
+    void kill();
 
 private:
     QString ask(const QString& command);

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
@@ -14,6 +16,10 @@ int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // What the program keeps among the user's data (the pending-deletions list) stays out of the
+    // user's own folder and out of the other test programs' way.
+    const QTemporaryDir userData;
+    setenv("XDG_DATA_HOME", QFile::encodeName(userData.path()).constData(), 1);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korimo"));

@@ -105,6 +105,43 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalCase{"Hex", "0x24", false, 0}),
     [](const testing::TestParamInfo<DecimalCase>& p) { return std::string(p.param.name); });
 
+struct StepCase {
+    const char* name;
+    double value;
+    TemperatureUnit unit;
+    std::int64_t expected;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MethodStep : public testing::TestWithParam<StepCase> {};
+
+TEST_P(MethodStep, RoundsAReadingToTheStepTheMethodIsTaughtIn)
+{
+    const StepCase& c = GetParam();
+    EXPECT_EQ(methodHundredths(c.value, c.unit), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MethodStep,
+    testing::Values(StepCase{"DownToTheStepBelow", 36.62, TemperatureUnit::Celsius, 3660},
+                    StepCase{"UpToTheStepAbove", 36.63, TemperatureUnit::Celsius, 3665},
+                    StepCase{"HalfwayGoesUp", 36.625, TemperatureUnit::Celsius, 3665},
+                    StepCase{"JustBelowHalfwayGoesDown", 36.6249, TemperatureUnit::Celsius, 3660},
+                    StepCase{"OnTheStepStays", 36.55, TemperatureUnit::Celsius, 3655},
+                    StepCase{"UpIntoTheNextDegree", 36.98, TemperatureUnit::Celsius, 3700},
+                    StepCase{"FahrenheitTenthBelow", 97.64, TemperatureUnit::Fahrenheit, 9760},
+                    StepCase{"FahrenheitHalfwayGoesUp", 97.65, TemperatureUnit::Fahrenheit, 9770},
+                    // Rounded from the reading itself, never from its hundredths (97.65).
+                    StepCase{"FahrenheitJustBelowHalfwayGoesDown", 97.645, TemperatureUnit::Fahrenheit, 9760},
+                    StepCase{"FahrenheitOnTheStepStays", 98.6, TemperatureUnit::Fahrenheit, 9860},
+                    StepCase{"NoReadingStaysNone", 0.0, TemperatureUnit::Celsius, 0},
+                    StepCase{"NotANumberIsNone", kNaN, TemperatureUnit::Celsius, 0}),
+    [](const testing::TestParamInfo<StepCase>& p) { return std::string(p.param.name); });
+
 TEST(TemperatureTexts, NameTheTypedTextAndBothRanges)
 {
     const QString refused = outOfRangeMessage(QStringLiteral("150"));

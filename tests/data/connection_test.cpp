@@ -230,7 +230,7 @@ TEST(Schema, RecognisesKorimoDatabasesOnly)
     conn.execute(QStringLiteral("drop table Heat"));
     conn.disconnect();
     EXPECT_FALSE(isKorimoDatabase(other, &why));
-    EXPECT_EQ(why, QStringLiteral("The file is not a Korimo database."));
+    EXPECT_EQ(why.toStdString(), "文件不是本系统的数据文件。");
 
     EXPECT_FALSE(isKorimoDatabase(dir.filePath(QStringLiteral("none.mdb")), &why));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.mdb"))));

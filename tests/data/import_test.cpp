@@ -100,6 +100,7 @@ TEST_F(ImportTest, ValuesAreConvertedToTheDeclaredTypes)
         c.setConnectionString(BuildConnectionString(source));
         c.execute(QStringLiteral("drop table Heat"));
         c.execute(QStringLiteral("create table Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注)"));
+        c.execute(QStringLiteral("insert into Comment (编号, 起始日期, 天数) values (2, 40209, 28)"));
         c.execute(QStringLiteral("insert into Heat values (2.0, 3.0, 40211.0, 37, '－', '－', 36.5)"));
     }
     ASSERT_EQ(rowsIn(source, QStringLiteral("select * from Heat where typeof(编号)='real' and typeof(体温)='integer' "
@@ -121,11 +122,11 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
         const char* reason;
     } cases[] = {
         {"trigger", [&] { return korimoFileWith(QStringLiteral(
-             "create trigger wipe after update on Heat begin delete from Heat; delete from Comment; end")); }, "trigger wipe"},
-        {"view", [&] { return korimoFileWith(QStringLiteral("create view v as select * from Heat")); }, "view v"},
-        {"other table", [&] { return korimoFileWith(QStringLiteral("create table Notes (x)")); }, "table Notes"},
-        {"other index", [&] { return korimoFileWith(QStringLiteral("create index Heat_Temp on Heat (体温)")); }, "index Heat_Temp"},
-        {"extra column", [&] { return korimoFileWith(QStringLiteral("alter table Comment add column 周期 INTEGER")); }, "Comment has other columns"},
+             "create trigger wipe after update on Heat begin delete from Heat; delete from Comment; end")); }, "触发器“wipe”"},
+        {"view", [&] { return korimoFileWith(QStringLiteral("create view v as select * from Heat")); }, "视图“v”"},
+        {"other table", [&] { return korimoFileWith(QStringLiteral("create table Notes (x)")); }, "表“Notes”"},
+        {"other index", [&] { return korimoFileWith(QStringLiteral("create index Heat_Temp on Heat (体温)")); }, "索引“Heat_Temp”"},
+        {"extra column", [&] { return korimoFileWith(QStringLiteral("alter table Comment add column 周期 INTEGER")); }, "表Comment的列与本系统的数据文件不同"},
         {"missing column", [&] {
              const QString path = at(QStringLiteral("missing.mdb"));
              Connection c;
@@ -134,8 +135,8 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
              c.execute(QStringLiteral("drop table Heat"));
              c.execute(QStringLiteral("create table Heat (编号 INTEGER, 序号 INTEGER, 体温 FLOAT)"));
              return path;
-         }, "Heat has other columns"},
-        {"no Heat table", [&] { return korimoFileWith(QStringLiteral("drop table Heat")); }, "not a Korimo database"},
+         }, "表Heat的列与本系统的数据文件不同"},
+        {"no Heat table", [&] { return korimoFileWith(QStringLiteral("drop table Heat")); }, "文件不是本系统的数据文件"},
         {"full-text table", [&] {
              const QString path = at(QStringLiteral("fts.mdb"));
              Connection c;
@@ -144,12 +145,12 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
              c.execute(QStringLiteral("drop table Comment"));
              c.execute(QStringLiteral("create virtual table Comment using fts4(编号, 起始日期, 天数, 说明)"));
              return path;
-         }, "Comment is not an ordinary table"},
+         }, "表Comment不是普通的表"},
         {"text in a number column", [&] { return korimoFileWith(QStringLiteral(
-             "update Comment set 天数='twenty' where 编号=1")); }, "天数 holds text"},
+             "update Comment set 天数='twenty' where 编号=1")); }, "第1个周期的天数是文字"},
         {"fraction in a whole-number column", [&] { return korimoFileWith(QStringLiteral(
-             "update Heat set 序号=1.5 where 编号=1 and 序号=2")); }, "序号 holds a number that is not whole"},
-        {"binary data", [&] { return korimoFileWith(QStringLiteral("update Comment set 说明=x'00ff' where 编号=1")); }, "说明 holds binary data"},
+             "update Heat set 序号=1.5 where 编号=1 and 序号=2")); }, "第2条体温记录的序号为1.5，应为整数"},
+        {"binary data", [&] { return korimoFileWith(QStringLiteral("update Comment set 说明=x'00ff' where 编号=1")); }, "第1个周期的说明是二进制数据"},
         {"text file", [&] {
              QFile f(at(QStringLiteral("text.mdb")));
              f.open(QIODevice::WriteOnly);

@@ -66,7 +66,7 @@ TEST(AnalysisHelp, EveryWorkedExampleIsWhatTheProgramFinds)
         korimo::analysis::CycleDays cycle;
         cycle.days = static_cast<int>(days.size());
         for (qsizetype i = 0; i < days.size(); ++i)
-            cycle.readings.push_back({days[i].toInt(), static_cast<double>(i), readings[i].toDouble()});
+            cycle.readings.push_back({days[i].toInt(), readings[i].toDouble()});
         const korimo::analysis::ShiftAnalysis found = korimo::analysis::findTemperatureShift(cycle);
         ASSERT_TRUE(found.shift.has_value()) << "example " << examples + 1;
 

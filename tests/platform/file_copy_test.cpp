@@ -1,12 +1,15 @@
 #include "failing_writer.h"
 #include "file_contents.h"
 #include "platform/file_copy.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -163,6 +166,50 @@ TEST_F(FileCopyTest, ReplacingLeavesTheOldFileToWhoeverHoldsIt)
     held.close();
     EXPECT_EQ(readAll(at(QStringLiteral("kept.bin"))), QByteArray("old and more"));
     EXPECT_EQ(readAll(at(QStringLiteral("target.bin"))), QByteArray("new"));
+}
+
+// A temporary file is on the pending-deletions list, with the side files of its kind, for as long
+// as it has its temporary name: a kill at any moment leaves nothing that the next start keeps.
+// Once it has its final name, or is removed, it is off the list again.
+TEST_F(FileCopyTest, ATemporaryFileIsOnThePendingDeletionsListWhileItHasItsTemporaryName)
+{
+    const platform::PendingDeletions list(platform::defaultPendingDeletionsFile());
+    const auto listed = [&](const QString& temporary) {
+        QStringList names;
+        for (const QString& path : list.paths())
+            if (path.startsWith(temporary))
+                names << path.mid(temporary.size());
+        return names;
+    };
+    const QStringList database = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                  QStringLiteral("-journal")};
+    const struct {
+        const char* how;
+        std::function<void(const QString&)> finish;
+    } cases[] = {
+        {"published", [&](const QString& t) { EXPECT_TRUE(platform::publishNoReplace(t, at(QStringLiteral("published.mdb")))); }},
+        {"renamed over a file", [&](const QString& t) { EXPECT_TRUE(platform::replaceFile(t, source)); }},
+        {"replacing a file that is kept", [&](const QString& t) {
+             EXPECT_TRUE(platform::replaceKeeping(t, source, at(QStringLiteral("kept.mdb"))));
+         }},
+        {"removed", [&](const QString& t) { platform::removeTemporary(t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString temporary = platform::createTemporary(dir.path(), QStringLiteral("Data.mdb"), nullptr,
+                                                            platform::Temporary::Database);
+        ASSERT_FALSE(temporary.isEmpty());
+        EXPECT_EQ(listed(temporary), database);
+        c.finish(temporary);
+        EXPECT_TRUE(listed(temporary).isEmpty());
+    }
+    // A plain file brings nothing along; a copy is listed as well.
+    const QString copy = platform::copyToTemporary(source, dir.path(), QStringLiteral("chart.jpg"));
+    EXPECT_EQ(listed(copy), QStringList(QString()));
+    platform::removeTemporary(copy);
+    EXPECT_TRUE(listed(dir.path()).isEmpty());
+    for (const QString& name : namesIn(dir.path()))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace korimo::platform {
@@ -158,6 +160,34 @@ TEST(RealProcesses, ScheduledDeletionHappensAtTheNextStartUp)
     EXPECT_FALSE(QFileInfo::exists(updater));
     EXPECT_FALSE(PendingDeletions(defaultPendingDeletionsFile()).paths().contains(updater));
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// Another running Korimo may be writing one of the listed temporary files: the list is worked off
+// only by a Korimo that starts while no other runs, and every running Korimo says so by holding
+// the lock beside the list.
+TEST(RealProcesses, TheNextStartWorksOffTheListOnlyWhileNoOtherKorimoRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString left = dir.path() + QStringLiteral("/.Data.mdb.x1");
+    ASSERT_TRUE(writeFile(left, "left by a kill"));
+    PendingDeletions(defaultPendingDeletionsFile()).add(left);
+
+    // Another copy runs: it holds the lock shared, as this one does once started.
+    const QByteArray lockFile = QFile::encodeName(defaultPendingDeletionsFile() + QStringLiteral(".running"));
+    const int other = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    runPendingDeletions();
+    EXPECT_TRUE(QFileInfo::exists(left));
+    EXPECT_TRUE(PendingDeletions(defaultPendingDeletionsFile()).paths().contains(left));
+    // This copy runs now too: a third one starting meanwhile leaves the list alone as well.
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    ::close(other);
+    runPendingDeletions();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(PendingDeletions(defaultPendingDeletionsFile()).paths().isEmpty());
 }
 
 TEST(CurrentProcessId, IsOurs)

@@ -24,6 +24,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 namespace korimo::update {
 namespace {
 
@@ -122,6 +124,31 @@ TEST_F(DownloadTest, SuccessWritesTheBodyAndStartsTheUpdater)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, QByteArray("/Update.asp?Command=Download&Version=2.0"));
     EXPECT_EQ(requests[0].header("Referer"), "http://" + server.host());
+}
+
+// The updater runs as the user who downloaded it; nobody else reads or runs it, whatever the
+// file creation mask, also when an older file stood there with other permissions.
+TEST_F(DownloadTest, TheUpdaterIsTheOwnersAloneAndExecutableByHer)
+{
+    const mode_t previousMask = ::umask(022);
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        c.send(TestHttpServer::answer(200, isVersionQuery(r) ? "2.1" : "#!/bin/sh\nexit 0\n"));
+    });
+    for (const bool olderFileThere : {false, true}) {
+        if (olderFileThere) {
+            QFile old(updater_);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.setPermissions(QFile::permissions(updater_) | QFile::ReadOther | QFile::ExeOther
+                               | QFile::ExeGroup);
+        }
+        TVexorUpdate checker;
+        prepare(checker, server);
+        EXPECT_TRUE(checker.DownloadUpdate());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(updater_).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << std::oct << (st.st_mode & 07777);
+    }
+    ::umask(previousMask);
 }
 
 TEST_F(DownloadTest, FollowsRedirectsAndReplacesAnOlderFile)

@@ -11,8 +11,8 @@
 
 namespace korimo::testing {
 
-// Records the updater starts and the scheduled deletions instead of doing them. Installed for
-// its lifetime.
+// Records the updater starts and keeps the list of files to delete instead of doing either.
+// Installed for its lifetime.
 class RecordingProcesses final : public platform::Processes {
 public:
     struct Start {
@@ -28,11 +28,18 @@ public:
         starts.push_back({program, arguments});
         return startResult;
     }
-    void scheduleDeletion(const QString& path) override { deletions << path; }
+    bool scheduleDeletion(const QString& path) override
+    {
+        if (deletions.contains(path))
+            return false;
+        deletions << path;
+        return true;
+    }
+    void cancelDeletion(const QString& path) override { deletions.removeAll(path); }
 
     bool startResult = true;
     std::vector<Start> starts;
-    QStringList deletions;
+    QStringList deletions; // the files on the list now
 };
 
 // Answers the connectivity question from the test, and records each question together with the

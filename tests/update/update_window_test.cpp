@@ -5,9 +5,12 @@
 #include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
+#include "update/download.h"
 #include "update/update_window.h"
 #include "update/vexor_update.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -300,6 +303,92 @@ TEST_F(UpdateWindowTest, FailedDownloadLeavesTheWindowAsItWas)
     EXPECT_TRUE(processes_.starts.empty());
     EXPECT_EQ(TVexorUpdate::liveInstances(), 0);
     EXPECT_EQ(dialogs_.texts(), (QStringList{kAnnounce, QStringLiteral("下载失败，是否重试")}));
+}
+
+// The download window is modal. The mouse cannot reach "更新" behind it, and neither may the
+// accessibility action "press": a second download would write into the same Update.EXE.
+TEST_F(UpdateWindowTest, TheAccessibilityActionOnUpdateBehindTheDownloadWindowStartsNothing)
+{
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        if (r.path.contains("Command=Version")) {
+            c.send(TestHttpServer::answer(200, "2.1"));
+            return;
+        }
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n" + QByteArray(1536, 'x'));
+        c.trickle(); // until the client hangs up
+    });
+    FakeConnectivity connectivity(true);
+    QPushButton* update = nullptr;
+    Seen seen;
+    inspectThen(seen, [&](TFrm_Update* window) {
+        update = control<QPushButton>(*window, "Button1");
+        clickButton1(window);
+        window->close();
+    });
+    bool pressed = false;
+    int downloadWindows = 0;
+    whenShown<TfmDownload>([&](TfmDownload* window) {
+        if (!pressed) {
+            if (!control<QLabel>(*window, "LabelState")->text().startsWith(QStringLiteral("正在下载升级程序(")))
+                return false;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(update);
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            pressed = true;
+            return false;
+        }
+        // The action clicks a moment later, from the event loop of the download window.
+        if (update->isDown())
+            return false;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TfmDownload*>(widget) != nullptr && widget->isVisible()) {
+                ++downloadWindows;
+                widget->close();
+            }
+        }
+        return true;
+    });
+    runUpdateCommand(nullptr, settings(server, QStringLiteral("2.0")), endProgram_);
+
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(downloadWindows, 1);
+    EXPECT_TRUE(processes_.starts.empty());
+    EXPECT_EQ(ends_, 0);
+}
+
+// The program asked to end may close the update window while its download still runs: the
+// checker that runs the download stays until the download has returned, and goes then.
+TEST_F(UpdateWindowTest, ClosedWhileItsDownloadRunsItKeepsTheCheckerUntilTheDownloadReturns)
+{
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        if (r.path.contains("Command=Version")) {
+            c.send(TestHttpServer::answer(200, "2.1"));
+            return;
+        }
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n" + QByteArray(1536, 'x'));
+        c.trickle();
+    });
+    FakeConnectivity connectivity(true);
+    Seen seen;
+    TFrm_Update* update = nullptr;
+    inspectThen(seen, [&](TFrm_Update* window) {
+        update = window;
+        clickButton1(window);
+    });
+    int aliveWhileDownloading = -1;
+    whenShown<TfmDownload>([&](TfmDownload* window) {
+        if (!control<QLabel>(*window, "LabelState")->text().startsWith(QStringLiteral("正在下载升级程序(")))
+            return false;
+        update->close();
+        aliveWhileDownloading = TVexorUpdate::liveInstances();
+        window->close();
+        return true;
+    });
+    runUpdateCommand(nullptr, settings(server, QStringLiteral("2.0")), endProgram_);
+
+    EXPECT_EQ(aliveWhileDownloading, 1);
+    EXPECT_EQ(TVexorUpdate::liveInstances(), 0);
+    EXPECT_TRUE(processes_.starts.empty());
+    EXPECT_EQ(ends_, 0);
 }
 
 TEST_F(UpdateWindowTest, VersionBelowZeroWithAFailedQueryReportsTheError)

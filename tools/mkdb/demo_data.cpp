@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "data/values.h"
 
 #include <QDate>
@@ -67,7 +68,7 @@ void writeDemoData(const QString& path)
     Connection conn;
     conn.setConnectionString(BuildConnectionString(path));
     conn.connect();
-    conn.beginTrans();
+    Transaction transaction(conn);
     Query cycles(conn);
     cycles.setSql(QStringLiteral("select * from Comment"));
     cycles.open();
@@ -115,7 +116,7 @@ void writeDemoData(const QString& path)
         days.close();
         ++index;
     }
-    conn.commitTrans();
+    transaction.commit();
     // The demonstration file is opened read-only; a rollback-journal file needs no side files
     // for that, wherever the program is installed.
     conn.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));

@@ -38,6 +38,9 @@ int main(int argc, char** argv)
         QFile::remove(temporary);
         korimo::createDatabaseFile(temporary, QLatin1String(korimo::kDatabasePassword));
         korimo::tools::writeDemoData(temporary);
+        // Sample data, the same for everyone; only the working file is private.
+        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                             | QFile::ReadOther);
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(demo).constData()) != 0)
             throw korimo::Error(QStringLiteral("Cannot replace %1").arg(demo));
     } catch (const std::exception& e) {

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QPaintDevice;
+
+namespace korimo::analysis {
+
+// The report's page, in millimetres: A4 landscape with a header and a footer on every page. A
+// cycle's first page holds its chart and texts in the left column and its day table on the
+// right; the table's further pages take the whole width, unless the texts still run on.
+namespace report {
+
+inline constexpr double kPageWidth = 297;
+inline constexpr double kPageHeight = 210;
+inline constexpr double kMargin = 12;
+inline constexpr double kHeaderTop = 7;
+inline constexpr double kHeaderRule = 14;
+inline constexpr double kHeadingTop = 17;
+inline constexpr double kBodyTop = 27;
+inline constexpr double kBodyBottom = 195;
+inline constexpr double kFooterRule = 198;
+inline constexpr double kFooterTop = 200;
+inline constexpr double kLeftWidth = 150;
+inline constexpr double kColumnGap = 8;
+inline constexpr double kTableLeft = kMargin + kLeftWidth + kColumnGap;
+inline constexpr double kFullWidth = kPageWidth - 2 * kMargin;
+// 40 one-line rows and the header fill the body's height exactly.
+inline constexpr int kRowsPerPage = 40;
+inline constexpr double kRowHeight = (kBodyBottom - kBodyTop) / (kRowsPerPage + 1);
+
+QFont font(double points, bool bold = false);
+
+} // namespace report
+
+// Breaks texts into lines that fit a width, the way they are drawn on the report's page.
+class TextLines {
+public:
+    explicit TextLines(QPaintDevice* device);
+
+    // The lines of `text` within `widthMm`: broken at line breaks, between words and, where a
+    // word is too long, anywhere. Each line is a piece of the text from `start` on; an empty text
+    // has no line.
+    struct Line {
+        qsizetype start = 0;
+        QString text;
+    };
+    std::vector<Line> wrap(const QString& text, const QFont& font, double widthMm) const;
+    // The distance between two lines of the font, in millimetres.
+    double lineSpacing(const QFont& font) const;
+
+private:
+    const QFontMetricsF& metrics(const QFont& font) const;
+
+    QPaintDevice* device_;
+    double pixelsPerMm_;
+    // The report uses a handful of fonts.
+    mutable std::vector<std::pair<QFont, std::unique_ptr<QFontMetricsF>>> metrics_;
+    // A report repeats its longer texts (the statistics, the explanations) on every page: each is
+    // broken into lines once.
+    mutable std::unordered_map<QString, std::vector<Line>> lines_;
+};
+
+// A text on a page, one line of it.
+struct PlacedText {
+    QRectF rect; // millimetres
+    QString text;
+    QFont font;
+    QColor color = Qt::black;
+    Qt::Alignment alignment;
+};
+
+// One cell of a table on a page: its frame, filled when it is a header cell.
+struct PlacedCell {
+    QRectF rect;
+    bool header = false;
+};
+
+// What one page of the report shows besides its header and footer.
+struct ReportPage {
+    std::size_t cycle = 0;       // index of the cycle the page belongs to
+    std::optional<QRectF> chart; // where the cycle's chart is drawn, on its first page only; it is
+                                 // as wide as the left column and fills what the texts leave
+    std::vector<PlacedText> texts;
+    std::vector<PlacedCell> cells;
+};
+
+// A text of a cycle's left column: a paragraph of one font and colour. One that must be shown
+// runs on to the next page when it does not fit; one that is only helpful is left out instead.
+struct ColumnText {
+    QString text;
+    QFont font;
+    QColor color = Qt::black;
+    double spaceBefore = 0; // millimetres
+    bool required = true;
+};
+
+// One cycle as the layout lays it out.
+struct CycleLayout {
+    QString heading;       // "周期：…", on each of its pages ("（续）" added on the later ones)
+    std::vector<ColumnText> column; // under the chart
+    QStringList tableColumns;
+    std::vector<QStringList> rows; // one per day record; the last cell (备注) reads from the left
+    QString noRows;                // shown in the table when there are no rows
+};
+
+// Lays out a cycle's pages: the heading, the chart and the column texts on the left, the table
+// with rows as high as their longest cell needs. A table row breaks to the next page whole; only
+// a row higher than a whole page is split between pages.
+std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& cycle, std::size_t index);
+
+} // namespace korimo::analysis

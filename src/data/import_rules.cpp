@@ -1,0 +1,51 @@
+#include "data/import_rules.h"
+
+#include "data/values.h"
+
+#include <cmath>
+
+namespace korimo {
+namespace {
+
+// Date-time values count days since 1899-12-30; these are the first day of 1900 and the day after
+// the last one of 2200.
+bool isStorableDate(double dateTime)
+{
+    static const double first = toDateTimeValue(QDate(1900, 1, 1));
+    static const double afterLast = toDateTimeValue(QDate(2201, 1, 1));
+    return std::isfinite(dateTime) && dateTime >= first && dateTime < afterLast;
+}
+
+} // namespace
+
+QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, const QString& column)
+{
+    const bool absent = value.isNull();
+    switch (rule) {
+    case ValueRule::Any:
+        return {};
+    case ValueRule::Id:
+        if (absent)
+            return QStringLiteral("%1没有%2。").arg(where, column);
+        if (value.toLongLong() >= kIdLimit)
+            return QStringLiteral("%1的%2为%3，应小于%4。").arg(where, column).arg(value.toLongLong()).arg(kIdLimit);
+        return {};
+    case ValueRule::DayNumber:
+        return absent ? QStringLiteral("%1没有%2。").arg(where, column) : QString();
+    case ValueRule::Days:
+        if (!absent && (value.toLongLong() < 1 || value.toLongLong() > 100))
+            return QStringLiteral("%1的%2为%3，应为1到100。").arg(where, column).arg(value.toLongLong());
+        return {};
+    case ValueRule::Date:
+        if (!absent && !isStorableDate(value.toDouble()))
+            return QStringLiteral("%1的%2不在1900年到2200年之间。").arg(where, column);
+        return {};
+    case ValueRule::Temperature:
+        if (!absent && std::fabs(value.toDouble()) > 1000)
+            return QStringLiteral("%1的%2为%3，应在-1000到1000之间。").arg(where, column, QString::number(value.toDouble()));
+        return {};
+    }
+    return {};
+}
+
+} // namespace korimo
