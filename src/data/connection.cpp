@@ -14,6 +14,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <optional>
 
@@ -40,8 +41,9 @@ void run(sqlite3* db, const QString& sql)
     }
 }
 
-// How long a statement waits for a file that another connection holds for a moment.
-constexpr int kBusyWaitMs = 2000;
+// How long a statement waits for a file that another connection holds for a moment. Read by
+// connects on other threads too.
+std::atomic<int> busyWaitMs{2000};
 
 } // namespace
 
@@ -53,6 +55,11 @@ QString mapDialect(const QString& sql)
     QString mapped = sql;
     mapped.replace(deleteStar, QStringLiteral("\\1 \\2"));
     return mapped;
+}
+
+void Connection::setBusyWait(int ms)
+{
+    busyWaitMs = ms;
 }
 
 Connection::Connection() = default;
@@ -126,7 +133,7 @@ int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags
     }
     // Another copy of the program may hold the file for a moment (a restore replacing it): wait
     // for it rather than fail at once.
-    sqlite3_busy_timeout(*db, kBusyWaitMs);
+    sqlite3_busy_timeout(*db, busyWaitMs);
     applyKey(*db, keying);
     try {
         return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
@@ -388,10 +395,10 @@ void Connection::lockExclusively()
             throw;
         }
     } catch (...) {
-        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        sqlite3_busy_timeout(db_, busyWaitMs);
         throw;
     }
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    sqlite3_busy_timeout(db_, busyWaitMs);
     exclusive_ = true;
 }
 

@@ -41,6 +41,11 @@ public:
     void useKey(const DatabaseKey* key);
 
     void connect();
+    // How long a statement waits for the file while another connection holds it for a moment (a
+    // restore replacing it), before it fails with "database is locked": 2 seconds, for every
+    // connection of the process from its next connect on. The program keeps that; tests that
+    // expect the wait to fail shorten it.
+    static void setBusyWait(int ms);
     // Starts opening the file that connectionString names, for writing, on a thread of its own:
     // deriving the key of the encrypted file takes tens of milliseconds that the program spends
     // starting up meanwhile. The next connect() of any Connection waits for it; when that

@@ -8,10 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -34,6 +37,34 @@ QString connectError(const QString& connectionString, bool readOnly = false)
         return e.message();
     }
     return QStringLiteral("<connected>");
+}
+
+// How many descriptors of this process are open on the file: a connection that has opened it
+// holds one.
+int descriptorsOn(const QString& path)
+{
+    const std::filesystem::path file(QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString());
+    int count = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable; // a descriptor closed meanwhile
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == file)
+            ++count;
+    }
+    return count;
+}
+
+// Waits until the condition holds; false when it does not within 20 seconds, a safety net for a
+// hanging test and not a measurement.
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer limit(20000);
+    while (!condition()) {
+        if (limit.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace
@@ -267,6 +298,7 @@ TEST(Connection, ExclusiveHoldIsRefusedWhileAnotherCopyHasTheFileOpen)
     // Every committed row is in the file itself; no log is left to follow it.
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-shm")));
+    ASSERT_EQ(other.setBusyWait(100), QStringLiteral("ok"));
     EXPECT_TRUE(other.open(db.path()).startsWith(QStringLiteral("error"))) << "nobody else gets in";
 
     conn.unlockExclusive();
@@ -293,6 +325,7 @@ TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
 
     Connection late;
     late.setConnectionString(db.connectionString());
+    const int heldBefore = descriptorsOn(db.path());
     std::thread starting([&] {
         try {
             late.connect();
@@ -300,7 +333,9 @@ TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
             ADD_FAILURE() << e.message().toStdString();
         }
     });
-    QThread::msleep(300); // it waits for the file meanwhile
+    // Once it has the old file open it waits for it: the file is replaced meanwhile.
+    EXPECT_TRUE(waitUntil([&] { return descriptorsOn(db.path()) > heldBefore; }))
+        << "the late connect never opened the file";
     ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(),
                        QFile::encodeName(db.path()).constData()), 0);
     holder.disconnect();

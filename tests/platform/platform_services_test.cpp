@@ -76,6 +76,11 @@ struct RunningCase {
     bool script;
 };
 
+void PrintTo(const RunningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RunningUpdaterTest : public PendingDeletionsTest,
                            public ::testing::WithParamInterface<RunningCase> {};
 
@@ -198,10 +203,28 @@ TEST(Connectivity, ReachesAListeningServer)
     EXPECT_TRUE(connectivity().canConnect(server.url("/Update.asp?Command=Version")));
 }
 
+// The check reads a URL as the update window's requests do: what they would refuse is never
+// reachable, even with a server listening where the text points.
+TEST(Connectivity, SaysNoToAUrlTheRequestsWouldRefuse)
+{
+    TestHttpServer server([](const TestHttpServer::Request&, TestHttpServer::Connection&) {});
+    const QByteArray address = "127.0.0.1:" + QByteArray::number(server.port());
+    for (const QByteArray& url : {"https://" + address + "/", address + "/korimo", "http://u@" + address + "/",
+                                  "http://" + address + "/a b"}) {
+        EXPECT_FALSE(canOpenTcpConnection(url, 3000)) << url.constData();
+    }
+}
+
+// Readings of a URL are tested with the URL grammar; these are the ways a good URL fails.
 struct UnreachableCase {
     const char* name;
     QByteArray url;
 };
+
+void PrintTo(const UnreachableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ConnectivityUnreachable : public ::testing::TestWithParam<UnreachableCase> {};
 
@@ -215,10 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnreachableCase{"ClosedPort",
                         "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort()) + "/u"},
-        UnreachableCase{"Empty", ""},
-        UnreachableCase{"NoHost", "http:///Update.asp"},
-        UnreachableCase{"PortOutOfRange", "http://127.0.0.1:99999/u"},
-        UnreachableCase{"PortNotANumber", "http://127.0.0.1:eighty/u"},
         UnreachableCase{"UnknownName", "http://no-such-host.invalid/u"}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -84,6 +84,7 @@ TEST(SaveCycle, TheChecksRefuseBadLengthsAndAMissingStartDateFirst)
             EXPECT_EQ(dialogs.texts(), QStringList{*c.message});
             EXPECT_EQ(data.storedRows(QStringLiteral("select * from Comment")), 0) << "nothing stored";
             EXPECT_EQ(data.cycles.state(), Query::State::Insert) << "the typed row stays";
+            EXPECT_EQ(data.cycles.rowCount(), 1);
             EXPECT_EQ(data.selections, 0);
         }
     }

@@ -325,6 +325,11 @@ struct ProgressCase {
     int maximum;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DownloadProgressTest : public DownloadTest,
                              public ::testing::WithParamInterface<ProgressCase> {};
 

@@ -26,6 +26,11 @@ struct FetchCase {
     QByteArray result;
 };
 
+void PrintTo(const FetchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FetchTextTest : public ::testing::TestWithParam<FetchCase> {};
 
 TEST_P(FetchTextTest, ReturnsTheBodyOrZero)

@@ -97,6 +97,11 @@ struct VerdictCase {
     bool newer;
 };
 
+void PrintTo(const VerdictCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UpdateWindowVerdict : public UpdateWindowTest,
                             public ::testing::WithParamInterface<VerdictCase> {};
 

@@ -13,6 +13,11 @@ struct RefererCase {
     const char* referer;
 };
 
+void PrintTo(const RefererCase& c, std::ostream* os)
+{
+    PrintTo(QByteArray(c.url), os);
+}
+
 class RefererForTest : public ::testing::TestWithParam<RefererCase> {};
 
 TEST_P(RefererForTest, CutsAtTheLastSlash)
@@ -36,6 +41,13 @@ struct VersionCase {
     QByteArray b;
     int order; // sign of the comparison of a with b
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    PrintTo(c.a, os);
+    *os << " vs ";
+    PrintTo(c.b, os);
+}
 
 class CompareVersionsTest : public ::testing::TestWithParam<VersionCase> {};
 
@@ -89,6 +101,13 @@ struct MarkerCase {
     const char* url;
 };
 
+void PrintTo(const MarkerCase& c, std::ostream* os)
+{
+    PrintTo(QByteArray(c.urlTemplate), os);
+    *os << " with ";
+    PrintTo(QByteArray(c.version), os);
+}
+
 class ExpandVersionMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(ExpandVersionMarkerTest, ReplacesExactMarkersOnly)
@@ -118,6 +137,11 @@ struct SizeCase {
     std::int64_t bytes;
     const char* text;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.bytes;
+}
 
 class FormatByteSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
