@@ -64,6 +64,22 @@ TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
 }
 
 TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent)
+    : TFrm_Main(appPath, dataPath, parent, ControlsOnly{})
+{
+    guarded(nullptr, [this] { FormCreate(); });
+}
+
+std::unique_ptr<TFrm_Main> TFrm_Main::startUp(const QString& appPath, const QString& dataPath,
+                                              const std::function<bool()>& ready)
+{
+    std::unique_ptr<TFrm_Main> window(new TFrm_Main(appPath, dataPath, nullptr, ControlsOnly{}));
+    if (!ready())
+        return nullptr;
+    guarded(nullptr, [&window] { window->FormCreate(); });
+    return window;
+}
+
+TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       AppPath(appPath), DataPath(dataPath)
@@ -87,7 +103,6 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
 
     createControls();
     wireHandlers();
-    guarded(nullptr, [this] { FormCreate(); });
 }
 
 TFrm_Main::~TFrm_Main()
