@@ -18,6 +18,7 @@
 #include "platform/ini_file.h"
 #include "platform/placement.h"
 #include "platform/shell.h"
+#include "platform/warm_up.h"
 #include "privacy/password_window.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
@@ -73,6 +74,10 @@ std::unique_ptr<TFrm_Main> TFrm_Main::startUp(const QString& appPath, const QStr
                                               const std::function<bool()>& ready)
 {
     std::unique_ptr<TFrm_Main> window(new TFrm_Main(appPath, dataPath, nullptr, ControlsOnly{}));
+    // Half of the first paint is loading the faces and glyphs it draws, Han characters above all:
+    // done now, beside the key derivation, that paint only draws once the key is there.
+    platform::warmFirstPaint(*window);
+    Chart::warmMarkFaces();
     if (!ready())
         return nullptr;
     guarded(nullptr, [&window] { window->FormCreate(); });

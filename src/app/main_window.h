@@ -46,10 +46,10 @@ public:
     ~TFrm_Main() override;
 
     // The main window as the program starts it, while the working file's key is still being
-    // derived on a thread of its own: the controls are built meanwhile. Then ready() runs, what
-    // the user is to see before any box of FormCreate (the passphrase question), and FormCreate
-    // follows, its connect taking the key. Null, with FormCreate never run, when ready() says the
-    // program is to end.
+    // derived on a thread of its own: the controls are built and the faces and glyphs of the
+    // first paint loaded meanwhile. Then ready() runs, what the user is to see before any box of
+    // FormCreate (the passphrase question), and FormCreate follows, its connect taking the key.
+    // Null, with FormCreate never run, when ready() says the program is to end.
     static std::unique_ptr<TFrm_Main> startUp(const QString& appPath, const QString& dataPath,
                                               const std::function<bool()>& ready);
 
