@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/placement.h"
 #include "platform/shell.h"
+#include "platform/warm_up.h"
 #include "privacy/password_window.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
@@ -65,6 +66,26 @@ TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
 }
 
 TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent)
+    : TFrm_Main(appPath, dataPath, parent, ControlsOnly{})
+{
+    guarded(nullptr, [this] { FormCreate(); });
+}
+
+std::unique_ptr<TFrm_Main> TFrm_Main::startUp(const QString& appPath, const QString& dataPath,
+                                              const std::function<bool()>& ready)
+{
+    std::unique_ptr<TFrm_Main> window(new TFrm_Main(appPath, dataPath, nullptr, ControlsOnly{}));
+    // Half of the first paint is loading the faces and glyphs it draws, Han characters above all:
+    // done now, beside the key derivation, that paint only draws once the key is there.
+    platform::warmFirstPaint(*window);
+    Chart::warmMarkFaces();
+    if (!ready())
+        return nullptr;
+    guarded(nullptr, [&window] { window->FormCreate(); });
+    return window;
+}
+
+TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       AppPath(appPath), DataPath(dataPath)
@@ -90,7 +111,6 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
 
     createControls();
     wireHandlers();
-    guarded(nullptr, [this] { FormCreate(); });
 }
 
 TFrm_Main::~TFrm_Main()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -42,6 +43,14 @@ public:
     // the program files stay in appPath.
     TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent = nullptr);
     ~TFrm_Main() override;
+
+    // The main window as the program starts it, while the working file's key is still being
+    // derived on a thread of its own: the controls are built and the faces and glyphs of the
+    // first paint loaded meanwhile. Then ready() runs, what the user is to see before any box of
+    // FormCreate (the passphrase question), and FormCreate follows, its connect taking the key.
+    // Null, with FormCreate never run, when ready() says the program is to end.
+    static std::unique_ptr<TFrm_Main> startUp(const QString& appPath, const QString& dataPath,
+                                              const std::function<bool()>& ready);
 
     // Built-in update address, used when Version.ini names none.
     static const QString kDefaultUpdateHost;
@@ -154,6 +163,10 @@ private:
 
     // The working file and connection as the backup window sees them.
     class WorkingFile;
+
+    // Builds the window without running FormCreate.
+    struct ControlsOnly {};
+    TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly);
 
     void createControls();
     void createToolBar();

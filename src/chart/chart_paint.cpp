@@ -4,8 +4,11 @@
 #include "chart/chart_layout.h"
 #include "chart/chart_style.h"
 
+#include "platform/warm_up.h"
+
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPen>
 
@@ -265,6 +268,15 @@ void Chart::paintOverlay(QPainter& painter, const Layout& l) const
         painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, overlay_.levelLabel);
     }
     painter.restore();
+}
+
+void Chart::warmMarkFaces()
+{
+    const QLocale locale;
+    platform::warmGlyphs(st::lineMarkFont(),
+                         QStringLiteral("0123456789") + locale.decimalPoint() + locale.negativeSign());
+    // The markers the foot key explains.
+    platform::warmGlyphs(st::pointMarkFont(), QStringLiteral("▲★"));
 }
 
 QImage Chart::renderImage() const
