@@ -54,8 +54,7 @@ void storeCycles(Connection& conn)
                 remark = QStringLiteral("感冒发热，服用退烧药后体温偏高，夜里睡得很晚，早上测量时间推迟了一小时");
             days.emplace_back(reading, d <= 5, d == 14, remark);
         }
-        testing::storeCycle(conn, QDate(1900, 1, 1).addDays(30L * c), kDays, QStringLiteral("周期%1").arg(c + 1),
-                            days);
+        testing::storeCycle(conn, QDate(1900, 1, 1).addDays(30L * c), kDays, QStringLiteral("周期%1").arg(c + 1), days);
     }
     transaction.commit();
 }

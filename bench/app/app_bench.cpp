@@ -20,12 +20,12 @@
 
 #include "app/main_window.h"
 #include "app/skin.h"
+#include "bench_passphrase.h"
 #include "chart/chart.h"
 #include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
-#include "bench_passphrase.h"
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/transaction.h"
@@ -178,8 +178,7 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     close(out[0]);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
 
     long long main_ns = 0;
     long long shown_ns = 0;
@@ -188,9 +187,9 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos
         || std::sscanf(output.c_str() + line, "startup-probe main_ns=%lld shown_ns=%lld typing_ns=%lld", &main_ns,
                        &shown_ns, &typing_ns)
-               != 3) {
+            != 3) {
         result.error = std::string(which.program) + " " + mode + " failed (status " + std::to_string(status)
-                       + "): " + output;
+            + "): " + output;
         return result;
     }
     result.to_main_ms = static_cast<double>(main_ns - spawned_at) / 1e6;
@@ -331,8 +330,7 @@ void BM_StartupRatio(benchmark::State& state)
     // Processor time is less at the mercy of other work on the machine than the elapsed time.
     state.counters["cpu_ratio"] = median(korimo_cpu) / median(empty_cpu);
     state.SetLabel(std::string(ratio <= 1.5 ? "within" : "OVER") + " the target of 1.5; "
-                   + (median(korimo) <= budget ? "within" : "OVER")
-                   + " empty window + key derivation + 10 ms");
+                   + (median(korimo) <= budget ? "within" : "OVER") + " empty window + key derivation + 10 ms");
 }
 
 // Korimo against the fair floor, in turns as above: the ratio of the medians, and how far Korimo
@@ -553,7 +551,7 @@ public:
             return "the line has " + std::to_string(chart().lineSeries().count()) + " points, not 100";
         if (chart().pointSeries().count() != DrawProgramFolder::expectedMarkers())
             return "the chart has " + std::to_string(chart().pointSeries().count()) + " markers, not "
-                   + std::to_string(DrawProgramFolder::expectedMarkers());
+                + std::to_string(DrawProgramFolder::expectedMarkers());
         if (chart().size() != QSize(Chart::kDefaultWidth, Chart::kDefaultHeight))
             return "the chart is not 814 x 376";
         return {};
@@ -656,23 +654,41 @@ int main(int argc, char** argv)
     applySkin(app);
 
     benchmark::RegisterBenchmark("BM_StartupEmptyWindow", BM_StartupEmptyWindow)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupEmptyWindowKorimoLibraries", BM_StartupEmptyWindowKorimoLibraries)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupKorimo", BM_StartupKorimo)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_KeyDerivation", BM_KeyDerivation)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupRatio", BM_StartupRatio)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupFairFloor", BM_StartupFairFloor)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupFloorRatio", BM_StartupFloorRatio)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupWithPassphrase", BM_StartupWithPassphrase)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PassphraseKeyDerivation", BM_PassphraseKeyDerivation)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommand", BM_DrawCommand)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommandOnScreen", BM_DrawCommandOnScreen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PaintChartImage", BM_PaintChartImage)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,6 @@ long long monotonicNanoseconds();
 // has returned (whatever else the start waits for), then prints the one line the parent reads,
 // "startup-probe main_ns=<n> shown_ns=<n> typing_ns=<n>", and returns 0. Returns 3 when the
 // window was not painted within a minute.
-int showUntilPainted(QWidget& window, long long mainNs, long long typingNs,
-                     const std::function<void()>& alsoDone = {});
+int showUntilPainted(QWidget& window, long long mainNs, long long typingNs, const std::function<void()>& alsoDone = {});
 
 } // namespace korimo::probe

@@ -54,7 +54,7 @@ public:
     QString dataFile() const override { return dir_.filePath(QStringLiteral("Data/Data.mdb")); }
     QString chosen() const { return dir_.filePath(QStringLiteral("chosen.mdb")); }
     Connection* connection() override { return nullptr; }
-    void close() override {}
+    void close() override { }
 
 private:
     QTemporaryDir dir_;

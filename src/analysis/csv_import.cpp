@@ -39,7 +39,7 @@ std::optional<double> parseFileDate(const QString& text)
 // line's error.
 class Line {
 public:
-    explicit Line(const csv::Record& record) : record_(record) {}
+    explicit Line(const csv::Record& record) : record_(record) { }
 
     int number() const { return record_.line; }
     const QString& text(Column c) const { return record_.fields[c]; }
@@ -146,8 +146,9 @@ bool hasNoDay(const Line& line)
 void addDay(const Line& line, Gathered& into)
 {
     if (into.daylessLine != 0 || (hasNoDay(line) && !into.dayLines.empty()))
-        line.fail(Day, QStringLiteral("同一编号的周期不能既有不带序号的行又有其他行（第%1行）")
-                           .arg(into.daylessLine != 0 ? into.daylessLine : into.dayLines.begin()->second));
+        line.fail(Day,
+                  QStringLiteral("同一编号的周期不能既有不带序号的行又有其他行（第%1行）")
+                      .arg(into.daylessLine != 0 ? into.daylessLine : into.dayLines.begin()->second));
     if (hasNoDay(line)) {
         into.daylessLine = line.number();
         return;
@@ -234,8 +235,10 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSt
     std::unordered_map<std::int64_t, std::size_t> byId;
     for (std::size_t i = 1; i < records.size(); ++i) {
         if (records[i].fields.size() != ColumnCount)
-            throw CsvLineError{records[i].line, {},
-                               QStringLiteral("应有%1列，实有%2列").arg(static_cast<int>(ColumnCount)).arg(records[i].fields.size())};
+            throw CsvLineError{
+                records[i].line,
+                {},
+                QStringLiteral("应有%1列，实有%2列").arg(static_cast<int>(ColumnCount)).arg(records[i].fields.size())};
         const Line line(records[i]);
         CycleRecord read = cycleOf(line);
         const auto [at, added] = byId.emplace(read.id, gathered.size());

@@ -1,13 +1,13 @@
 #include "app/main_window.h"
 
-#include "app/icons.h"
-#include "app/skin.h"
 #include "analysis/analysis_window.h"
 #include "analysis/cycle_chart.h"
-#include "chart/chart.h"
-#include "chart/curve.h"
+#include "app/icons.h"
+#include "app/skin.h"
 #include "backup/sys_data_bak.h"
 #include "backup/working_database.h"
+#include "chart/chart.h"
+#include "chart/curve.h"
 #include "curve/chart_output.h"
 #include "curve/draw_command.h"
 #include "data/connection_string.h"
@@ -55,13 +55,11 @@ const QString TFrm_Main::kGrid1Hint = QStringLiteral(
     "“天数”为整数如：28\n"
     "点击鼠标右键切换“开启”或“关闭”提示");
 
-const QString TFrm_Main::kGrid2Hint = QStringLiteral(
-    "“体温”为数字，如“36.5”，不要输入非数字字符\n"
-    "“月经”和“同房”直接在表格中点击就可切换“是(√)”或“否(－)”\n"
-    "点击鼠标右键切换“开启”或“关闭”提示");
+const QString TFrm_Main::kGrid2Hint = QStringLiteral("“体温”为数字，如“36.5”，不要输入非数字字符\n"
+                                                     "“月经”和“同房”直接在表格中点击就可切换“是(√)”或“否(－)”\n"
+                                                     "点击鼠标右键切换“开启”或“关闭”提示");
 
-TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
-    : TFrm_Main(appPath, appPath, parent)
+TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent) : TFrm_Main(appPath, appPath, parent)
 {
 }
 
@@ -86,8 +84,9 @@ std::unique_ptr<TFrm_Main> TFrm_Main::startUp(const QString& appPath, const QStr
 }
 
 TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint),
       AppPath(appPath), DataPath(dataPath)
 {
     setObjectName(QStringLiteral("Frm_Main"));
@@ -223,8 +222,7 @@ bool TFrm_Main::demonstrationRefuses()
 
 records::CycleContext TFrm_Main::cycleContext()
 {
-    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); },
-            [this](qint64 id) { cycleDeleted(id); }};
+    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); }, [this](qint64 id) { cycleDeleted(id); }};
 }
 
 void TFrm_Main::cycleDeleted(qint64 id)
@@ -374,7 +372,7 @@ void TFrm_Main::ToolButton8Click()
 // The working database as the backup window sees it: the main window's connection.
 class TFrm_Main::WorkingFile final : public backup::WorkingDatabase {
 public:
-    explicit WorkingFile(TFrm_Main& w) : w_(w) {}
+    explicit WorkingFile(TFrm_Main& w) : w_(w) { }
     QString dataFile() const override { return w_.DataFile; }
     Connection* connection() override
     {
@@ -411,9 +409,10 @@ void TFrm_Main::ToolButton16Click()
     // The analysis reads what is stored: what is still being typed goes in first.
     if (!storePendingEdits())
         return;
-    analysis::ToolButton16Command(this, {Conn, CheckBox1->isChecked(), coverline_shown_,
-                                         [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); },
-                                         [this](qint64 id) { analysedCycleChosen(id); }});
+    analysis::ToolButton16Command(this,
+                                  {Conn, CheckBox1->isChecked(), coverline_shown_,
+                                   [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); },
+                                   [this](qint64 id) { analysedCycleChosen(id); }});
 }
 
 void TFrm_Main::analysedCycleChosen(qint64 id)

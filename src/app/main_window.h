@@ -165,7 +165,7 @@ private:
     class WorkingFile;
 
     // Builds the window without running FormCreate.
-    struct ControlsOnly {};
+    struct ControlsOnly { };
     TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly);
 
     void createControls();
@@ -176,8 +176,7 @@ private:
     void createHintMenus();
     void wireHandlers();
     // Connects a control's signal to a handler entered through the error guard.
-    template <class Sender, class Signal>
-    void on(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
+    template <class Sender, class Signal> void on(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
     void setGridHints(DbGrid* grid, bool shown);
     // While the demonstration data is on, the data-entry commands say so and do nothing else.
     bool demonstrationRefuses();
@@ -227,8 +226,8 @@ private:
     void showDay(const QDate& day, bool edit);
 
     bool shown_once_ = false;
-    bool coverline_shown_ = false; // off at start, kept while the program runs, never stored
-    qint64 drawn_cycle_ = 0; // the cycle whose days Q2 and Q3 hold, 0 for none
+    bool coverline_shown_ = false;    // off at start, kept while the program runs, never stored
+    qint64 drawn_cycle_ = 0;          // the cycle whose days Q2 and Q3 hold, 0 for none
     std::optional<DrawnCycle> drawn_; // the cycle whose curve the chart shows
     bool grid1_hints_ = true;
     bool grid2_hints_ = true;

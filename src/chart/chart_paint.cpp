@@ -27,20 +27,13 @@ namespace {
 class PlotArea {
 public:
     PlotArea(const QRect& plot, const ChartAxis& leftAxis, const ChartAxis& bottomAxis)
-        : left(plot.x()), right(plot.x() + plot.width()), top(plot.y()),
-          bottom(plot.y() + plot.height()), width(plot.width()), height(plot.height()),
-          left_axis_(leftAxis), bottom_axis_(bottomAxis)
+        : left(plot.x()), right(plot.x() + plot.width()), top(plot.y()), bottom(plot.y() + plot.height()),
+          width(plot.width()), height(plot.height()), left_axis_(leftAxis), bottom_axis_(bottomAxis)
     {
     }
 
-    double yOf(double v) const
-    {
-        return mapValue(v, left_axis_.minimum(), left_axis_.maximum(), bottom, height, -1);
-    }
-    double xOf(double v) const
-    {
-        return mapValue(v, bottom_axis_.minimum(), bottom_axis_.maximum(), left, width, 1);
-    }
+    double yOf(double v) const { return mapValue(v, left_axis_.minimum(), left_axis_.maximum(), bottom, height, -1); }
+    double xOf(double v) const { return mapValue(v, bottom_axis_.minimum(), bottom_axis_.maximum(), left, width, 1); }
     QRectF rect() const { return QRectF(left, top, width, height); }
 
     const double left;

@@ -70,8 +70,8 @@ void printChartCommand(const Chart& chart)
     const int pageHeight = printer.pageHeight();
     const int dpiX = printer.dpiX();
     const int dpiY = printer.dpiY();
-    const chart::PrintLayout layout =
-        chart::computePrintLayout(chart.width(), chart.height(), pageWidth, pageHeight, dpiX, dpiY);
+    const chart::PrintLayout layout = chart::computePrintLayout(chart.width(), chart.height(), pageWidth, pageHeight,
+                                                                dpiX, dpiY);
 
     printer.beginJob(curve::printJobTitle());
     try {

@@ -49,8 +49,8 @@ void drawCurve(Query& cycles, Query& records, Query& readings, Query& scratch, C
     const QString id = cycles.fieldByName(QStringLiteral("编号")).asText();
 
     scratch.close();
-    scratch.setSql(QStringLiteral("select Max(体温) as MaxT,Min(体温) as MinT from Heat where 编号=")
-                   + id + QStringLiteral(" and 体温>0"));
+    scratch.setSql(QStringLiteral("select Max(体温) as MaxT,Min(体温) as MinT from Heat where 编号=") + id
+                   + QStringLiteral(" and 体温>0"));
     scratch.open();
     const double maxT = scratch.fieldByName(QStringLiteral("MaxT")).asFloat();
     const double minT = scratch.fieldByName(QStringLiteral("MinT")).asFloat();

@@ -1,7 +1,7 @@
 #include "data/connection.h"
 
-#include "data/connection_string.h"
 #include "core/error.h"
+#include "data/connection_string.h"
 #include "data/query.h"
 #include "data/statement.h"
 
@@ -191,8 +191,7 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std:
 }
 
 // The keying useKey() gave a connection, if any.
-std::optional<Keying> givenKeying(bool given, const std::optional<DatabaseKey>& key,
-                                  const QString& connectionString)
+std::optional<Keying> givenKeying(bool given, const std::optional<DatabaseKey>& key, const QString& connectionString)
 {
     if (!given)
         return std::nullopt;
@@ -223,9 +222,8 @@ void Connection::beginConnect(const QString& connectionString)
     if (pending.handle.valid())
         return;
     pending.connectionString = connectionString;
-    pending.handle = std::async(std::launch::async, [connectionString] {
-        return openDatabase(connectionString, false, std::nullopt);
-    });
+    pending.handle = std::async(std::launch::async,
+                                [connectionString] { return openDatabase(connectionString, false, std::nullopt); });
 }
 
 bool Connection::pendingConnectWantsKey(const QString& connectionString)
@@ -271,9 +269,9 @@ void Connection::connect()
     if (isConnected())
         return;
     sqlite3* db = takePending();
-    db_ = db != nullptr ? db
-                        : openDatabase(connection_string_, read_only_,
-                                       givenKeying(own_keying_, own_key_, connection_string_));
+    db_ = db != nullptr
+        ? db
+        : openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
     in_transaction_ = false;
     exclusive_ = false;
 }
@@ -292,8 +290,8 @@ void Connection::takeReplacedFile()
 {
     if (!isConnected())
         throw Error(QStringLiteral("Connection is closed"));
-    sqlite3* replacement =
-        openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
+    sqlite3* replacement = openDatabase(connection_string_, read_only_,
+                                        givenKeying(own_keying_, own_key_, connection_string_));
     // The replaced file goes with its lock: nothing of it is used any more.
     sqlite3_close_v2(db_);
     db_ = replacement;
@@ -320,8 +318,8 @@ void Connection::disconnect()
 
 void Connection::backupTo(const QString& path)
 {
-    const std::optional<DatabaseKey> key =
-        own_keying_ ? own_key_ : fileKey(parseConnectionString(connection_string_).dataSource);
+    const std::optional<DatabaseKey> key = own_keying_ ? own_key_
+                                                       : fileKey(parseConnectionString(connection_string_).dataSource);
     copyTo(path, key ? &*key : nullptr);
 }
 

@@ -117,7 +117,7 @@ private:
 
     QString connection_string_;
     bool read_only_ = false;
-    bool own_keying_ = false;          // useKey() was given
+    bool own_keying_ = false;            // useKey() was given
     std::optional<DatabaseKey> own_key_; // with it: the key, or none for the password
     sqlite3* db_ = nullptr;
     bool in_transaction_ = false;

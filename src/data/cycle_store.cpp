@@ -62,8 +62,8 @@ int CycleStore::dayCount()
 
 void CycleStore::forEachDay(const std::function<void(std::int64_t cycle, DayRecord&& day)>& visit)
 {
-    Statement heat = connection_.statement(QStringLiteral(
-        "select 编号, 序号, 日期, 体温, 月经, 同房, 备注 from Heat order by 编号, 序号"));
+    Statement heat = connection_.statement(
+        QStringLiteral("select 编号, 序号, 日期, 体温, 月经, 同房, 备注 from Heat order by 编号, 序号"));
     while (heat.step()) {
         DayRecord d;
         d.day = static_cast<int>(heat.integer(1));
@@ -78,8 +78,8 @@ void CycleStore::forEachDay(const std::function<void(std::int64_t cycle, DayReco
 
 std::optional<CycleRecord> CycleStore::latestCycle()
 {
-    Statement latest = connection_.statement(QStringLiteral(
-        "select 编号, 起始日期, 天数 from Comment where 起始日期 is not null order by 起始日期 desc, 编号 desc limit 1"));
+    Statement latest = connection_.statement(QStringLiteral("select 编号, 起始日期, 天数 from Comment where 起始日期 "
+                                                            "is not null order by 起始日期 desc, 编号 desc limit 1"));
     if (!latest.step())
         return std::nullopt;
     return cycleOf(latest, false);
@@ -87,8 +87,8 @@ std::optional<CycleRecord> CycleStore::latestCycle()
 
 std::vector<CycleLength> CycleStore::cycleLengths()
 {
-    Statement cycles = connection_.statement(QStringLiteral(
-        "select 起始日期, 天数 from Comment where 起始日期 is not null and 天数 between 1 and 100"));
+    Statement cycles = connection_.statement(
+        QStringLiteral("select 起始日期, 天数 from Comment where 起始日期 is not null and 天数 between 1 and 100"));
     std::vector<CycleLength> lengths;
     while (cycles.step())
         lengths.push_back({cycles.real(0), static_cast<int>(cycles.integer(1))});
@@ -106,8 +106,8 @@ std::vector<double> CycleStore::startDates()
 
 std::vector<DayRecord> CycleStore::daysFrom(std::int64_t cycle, int from)
 {
-    Statement days = connection_.statement(QStringLiteral(
-        "select 序号, 体温, 月经, 同房, 备注 from Heat where 编号=? and 序号>=? order by 序号"));
+    Statement days = connection_.statement(
+        QStringLiteral("select 序号, 体温, 月经, 同房, 备注 from Heat where 编号=? and 序号>=? order by 序号"));
     days.bind(1, QVariant::fromValue<qint64>(cycle)).bind(2, from);
     std::vector<DayRecord> records;
     while (days.step()) {
@@ -124,22 +124,25 @@ std::vector<DayRecord> CycleStore::daysFrom(std::int64_t cycle, int from)
 
 std::int64_t CycleStore::cycleHoldingDate(double from, double to)
 {
-    Statement holding = connection_.statement(QStringLiteral(
-        "select Comment.编号 from Heat join Comment on Comment.编号 = Heat.编号"
-        " where Heat.日期 >= ? and Heat.日期 < ? and Heat.序号 between 1 and Comment.天数"
-        " order by Comment.起始日期 desc, Comment.编号 desc limit 1"));
+    Statement holding = connection_.statement(
+        QStringLiteral("select Comment.编号 from Heat join Comment on Comment.编号 = Heat.编号"
+                       " where Heat.日期 >= ? and Heat.日期 < ? and Heat.序号 between 1 and Comment.天数"
+                       " order by Comment.起始日期 desc, Comment.编号 desc limit 1"));
     holding.bind(1, from).bind(2, to);
     return holding.step() ? holding.integer(0) : 0;
 }
 
 std::int64_t CycleStore::addCycle(const CycleRecord& c)
 {
-    Statement cycle = connection_.statement(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
-    cycle.bind(1, valueOrNull(c.startDate)).bind(2, c.days ? QVariant(*c.days) : QVariant()).bind(3, textOrNull(c.note));
+    Statement cycle = connection_.statement(
+        QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
+    cycle.bind(1, valueOrNull(c.startDate))
+        .bind(2, c.days ? QVariant(*c.days) : QVariant())
+        .bind(3, textOrNull(c.note));
     cycle.run();
     const qint64 id = connection_.valueText(QStringLiteral("select last_insert_rowid()")).toLongLong();
-    Statement day = connection_.statement(QStringLiteral(
-        "insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
+    Statement day = connection_.statement(
+        QStringLiteral("insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
     for (const DayRecord& d : c.records) {
         day.reset();
         day.bind(1, id).bind(2, d.day).bind(3, valueOrNull(d.date)).bind(4, valueOrNull(d.temperature));

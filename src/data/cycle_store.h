@@ -16,12 +16,12 @@ class Connection;
 // One day record as it is stored: every column, a missing value kept apart from an empty one where
 // the column can hold a number.
 struct DayRecord {
-    int day = 0;                        // 序号
-    std::optional<double> date;         // 日期, days since 1899-12-30
-    std::optional<double> temperature;  // 体温 as stored, 0 and below included
-    QString menstruation;               // 月经
-    QString intercourse;                // 同房
-    QString remark;                     // 备注
+    int day = 0;                       // 序号
+    std::optional<double> date;        // 日期, days since 1899-12-30
+    std::optional<double> temperature; // 体温 as stored, 0 and below included
+    QString menstruation;              // 月经
+    QString intercourse;               // 同房
+    QString remark;                    // 备注
 };
 
 // One cycle, with its day records where they were asked for.
@@ -40,7 +40,7 @@ struct CycleRecord {
 // engine's message. Writes that belong together go in one Transaction of the caller.
 class CycleStore {
 public:
-    explicit CycleStore(Connection& connection) : connection_(connection) {}
+    explicit CycleStore(Connection& connection) : connection_(connection) { }
 
     // Every cycle by 起始日期, oldest first (cycles of the same day in 编号 order, the order they
     // were made; a cycle without 起始日期 first), without its day records.

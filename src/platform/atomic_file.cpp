@@ -27,7 +27,7 @@ QString reasonAfter(const QString& path, const QString& why)
 // alone, whatever the creation mask: it shows the user's readings.
 mode_t modeFor(const QString& target)
 {
-    struct stat old {};
+    struct stat old { };
     if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
         return old.st_mode & 07777;
     return 0600;
@@ -36,7 +36,7 @@ mode_t modeFor(const QString& target)
 // Removes the new file on every way out until it has taken the target's name.
 class Unfinished {
 public:
-    explicit Unfinished(QString path) : path_(std::move(path)) {}
+    explicit Unfinished(QString path) : path_(std::move(path)) { }
     ~Unfinished()
     {
         if (!path_.isEmpty())

@@ -69,9 +69,8 @@ void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expe
 QString newFileBeside(const QString& target)
 {
     QString why;
-    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
-                                                        QFileInfo(target).fileName(), &why,
-                                                        platform::Temporary::Database);
+    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), &why,
+                                                  platform::Temporary::Database);
     if (temporary.isEmpty())
         throw Error(why);
     return temporary;

@@ -115,8 +115,7 @@ QString newCycleMessage(const NewCycle& made)
     return text;
 }
 
-std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, const QDate& firstDay,
-                                      const QDate& today)
+std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, const QDate& firstDay, const QDate& today)
 {
     platform::Dialogs& dialogs = platform::dialogs();
     if (firstDay > today) {

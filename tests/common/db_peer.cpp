@@ -8,10 +8,10 @@
 //   wait MS        how long a statement waits for a file another connection holds
 // and read one answer line per command: "ok", a number, or "error " followed by the message.
 // It ends at the end of its input, disconnecting as the program does when it ends.
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
-#include "core/error.h"
 #include "data/query.h"
 
 #include <QCoreApplication>

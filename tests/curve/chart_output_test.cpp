@@ -1,7 +1,7 @@
 #include "chart/chart.h"
-#include "curve/chart_output.h"
 #include "chart/chart_style.h"
 #include "core/error.h"
+#include "curve/chart_output.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "scripted_dialogs.h"
@@ -51,15 +51,23 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-quint32 u32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-qint32 i32(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-quint16 u16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 u32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+qint32 i32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+quint16 u16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
 
 // Everything in the folder, hidden files included.
 QStringList folderContents(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString errorOf(const std::function<void()>& f)
@@ -122,7 +130,7 @@ TEST_F(SavePicture, WritesABitmapOfTheChartsSizeUnderTheNameWithJpgAppended)
     ASSERT_GE(bytes.size(), 54);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(u32(bytes, 2), static_cast<quint32>(bytes.size())); // file size in the file header
-    EXPECT_EQ(u32(bytes, 14), 40u);                                // information header size
+    EXPECT_EQ(u32(bytes, 14), 40u);                               // information header size
     EXPECT_EQ(i32(bytes, 18), 814);
     EXPECT_EQ(i32(bytes, 22), 376); // positive: rows stored bottom-up
     EXPECT_EQ(u16(bytes, 26), 1);   // planes
@@ -169,12 +177,24 @@ TEST_F(SavePicture, AsksFirstOnlyWhenTheFileWithJpgAppendedExists)
         {QStringLiteral("a"), {}, false, QStringLiteral("a.jpg"), {}, {kSaved}},
         // A name that already ends in .jpg gets the suffix all the same.
         {QStringLiteral("a.jpg"), {QStringLiteral("a.jpg")}, false, QStringLiteral("a.jpg.jpg"), {}, {kSaved}},
-        {QStringLiteral("a.jpg"), {QStringLiteral("a.jpg.jpg")}, true, QStringLiteral("a.jpg.jpg"),
-         {question.arg(dir + QStringLiteral("a.jpg.jpg"))}, {kSaved}},
-        {QStringLiteral("a"), {QStringLiteral("a.jpg")}, true, QStringLiteral("a.jpg"),
-         {question.arg(dir + QStringLiteral("a.jpg"))}, {kSaved}},
-        {QStringLiteral("a"), {QStringLiteral("a.jpg")}, false, QString(),
-         {question.arg(dir + QStringLiteral("a.jpg"))}, {kNotReplaced}},
+        {QStringLiteral("a.jpg"),
+         {QStringLiteral("a.jpg.jpg")},
+         true,
+         QStringLiteral("a.jpg.jpg"),
+         {question.arg(dir + QStringLiteral("a.jpg.jpg"))},
+         {kSaved}},
+        {QStringLiteral("a"),
+         {QStringLiteral("a.jpg")},
+         true,
+         QStringLiteral("a.jpg"),
+         {question.arg(dir + QStringLiteral("a.jpg"))},
+         {kSaved}},
+        {QStringLiteral("a"),
+         {QStringLiteral("a.jpg")},
+         false,
+         QString(),
+         {question.arg(dir + QStringLiteral("a.jpg"))},
+         {kNotReplaced}},
     };
     addCycle(QStringLiteral("n"));
     const QByteArray old("old picture\r\n\0\x01\xff", 16);
@@ -274,7 +294,8 @@ TEST_F(SavePicture, AFolderWithoutWritePermissionRaisesTheError)
         // Permission bits do not stop root; no one may create files in /proc.
         dialogs.choose(QStringLiteral("/proc/a"));
         const QString message = errorOf([&] { save(); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"/proc/a.jpg\". "))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"/proc/a.jpg\". ")))
+            << message.toStdString();
         EXPECT_GT(message.size(), QStringLiteral("Cannot create file \"/proc/a.jpg\". ").size()) << "with a reason";
         EXPECT_TRUE(dialogs.texts(Kind::Message).isEmpty());
         return;

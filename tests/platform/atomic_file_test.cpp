@@ -33,8 +33,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // Everything in the folder, hidden files included.
 QStringList folderContents(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString errorOf(const std::function<void()>& f)

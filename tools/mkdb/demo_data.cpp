@@ -17,7 +17,7 @@ namespace {
 struct DemoCycle {
     QDate start;
     int days;
-    int ovulationDay;      // last day of the low phase
+    int ovulationDay; // last day of the low phase
     const char* note;
     std::array<int, 3> intercourseDays;
     std::array<int, 3> missingDays; // mornings without a reading
@@ -27,7 +27,7 @@ struct DemoCycle {
 // A small deterministic generator: the sample data must be the same on every build.
 class Jitter {
 public:
-    explicit Jitter(std::uint32_t seed) : state_(seed) {}
+    explicit Jitter(std::uint32_t seed) : state_(seed) { }
     // A whole number of hundredths of a degree in [-span, span].
     int next(int span)
     {
@@ -96,7 +96,8 @@ void writeDemoData(const QString& path)
                     hundredths = 3710 + jitter.next(5);
                 day.temperature = hundredths / 100.0;
             }
-            const bool intercourse = d == c.intercourseDays[0] || d == c.intercourseDays[1] || d == c.intercourseDays[2];
+            const bool intercourse = d == c.intercourseDays[0] || d == c.intercourseDays[1]
+                || d == c.intercourseDays[2];
             day.menstruation = d <= c.menstruationDays ? QStringLiteral("√") : QStringLiteral("－");
             day.intercourse = intercourse ? QStringLiteral("√") : QStringLiteral("－");
             if (const char* remark = remarkFor(index, d))
