@@ -20,12 +20,12 @@ packages=(
 # "宋体", "Roman" and the dialogs, WenQuanYi Zen Hei for the Han characters UMing lacks, DejaVu Sans
 # for "Arial".
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
-# libFuzzer, clang-tidy, which checks src/, what the package tests use: the desktop entry and
-# AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's
+# libFuzzer, clang-tidy, which checks src/, clang-format, which checks the layout of the sources,
+# what the package tests use: the desktop entry and AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's
 # dependencies, and lintian, which checks the package; and the desktop's accessibility bus with its
 # Python bindings, over which a test reads Korimo as a screen reader does.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy
+  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy clang-format
              desktop-file-utils appstream dpkg-dev file lintian
              dbus at-spi2-core python3-pyatspi)
 fi

@@ -2,29 +2,33 @@
 //
 // Start-up: from process start to the main window painted, with the demonstration data as the
 // working data, against an empty Qt window started the same way (target: Korimo at most 1.5 times
-// the empty window). Each start is a fresh process (startup_probe and empty_window_probe, beside
-// this program); the time runs from just before the spawn to the end of the window's first paint.
+// the empty window), and against the fair floor: a window of the same size showing one Chinese
+// label in Korimo's face while the working file opens beside it, key derivation and all (target:
+// Korimo at most 10 ms above it). Each start is a fresh process (startup_probe, empty_window_probe
+// and fair_floor_probe, beside this program); the time runs from just before the spawn to the end
+// of the window's first paint.
 //
 // Start-up with a passphrase: the same, on a working file with a passphrase of its own, the
 // question answered the moment it is up, less the time it waited for that answer, in turns with
 // start-up without one; and the derivation of the passphrase's key alone.
 //
-// The draw command: Button5Click() on the shown window for a 100-day cycle with a reading every
-// day and flags on many days, its queries included (target: at most 10 ms), and painting the chart
-// into an 814 x 376 image (target: at most 10 ms).
+// The draw command: a click on "绘制曲线" (Button5Click) on the shown window for a 100-day cycle
+// with a reading every day and flags on many days, its queries included (target: at most 10 ms),
+// and painting the chart into an 814 x 376 image (target: at most 10 ms).
 //
 // Run: build/bench/app/app_bench [--startup_runs=N] [Google Benchmark options]
 
 #include "app/main_window.h"
 #include "app/skin.h"
+#include "bench_passphrase.h"
 #include "chart/chart.h"
 #include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
-#include "bench_passphrase.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/fonts.h"
 #include "scripted_dialogs.h"
@@ -35,6 +39,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,7 +114,7 @@ struct StartupTime {
 // A child program beside this one and the window it is to show.
 struct Probe {
     const char* program;
-    const char* mode;
+    const char* mode;             // nullptr: the program shows one kind of window only
     const char* option = nullptr; // "passphrase": the working file has one, asked for first
 };
 // Korimo's main window, as the program starts it.
@@ -120,11 +125,14 @@ constexpr Probe kEmptyWindow{"empty_window_probe", "empty"};
 constexpr Probe kEmptyWindowKorimoLibraries{"startup_probe", "empty"};
 // Korimo on a working file with a passphrase: the question, answered at once, then the main window.
 constexpr Probe kKorimoPassphrase{"startup_probe", "korimo", "passphrase"};
+// The fair floor: a window of the same size with one label in Korimo's face, done once it is
+// painted and the working file, opened beside it, is open.
+constexpr Probe kFairFloor{"fair_floor_probe", nullptr};
 
 StartupTime startOnce(const Probe& which, const QString& folder)
 {
     StartupTime result;
-    const char* mode = which.mode;
+    const std::string mode = which.mode != nullptr ? which.mode : "";
     const std::string probe =
         (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(which.program)).toStdString();
     const std::string folder_arg = folder.toStdString();
@@ -139,8 +147,10 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str()), const_cast<char*>(mode),
-                            const_cast<char*>(folder_arg.c_str())};
+    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
+    if (which.mode != nullptr)
+        argv.push_back(const_cast<char*>(which.mode));
+    argv.push_back(const_cast<char*>(folder_arg.c_str()));
     if (which.option != nullptr)
         argv.push_back(const_cast<char*>(which.option));
     argv.push_back(nullptr);
@@ -168,8 +178,7 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     close(out[0]);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
 
     long long main_ns = 0;
     long long shown_ns = 0;
@@ -178,9 +187,9 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos
         || std::sscanf(output.c_str() + line, "startup-probe main_ns=%lld shown_ns=%lld typing_ns=%lld", &main_ns,
                        &shown_ns, &typing_ns)
-               != 3) {
+            != 3) {
         result.error = std::string(which.program) + " " + mode + " failed (status " + std::to_string(status)
-                       + "): " + output;
+            + "): " + output;
         return result;
     }
     result.to_main_ms = static_cast<double>(main_ns - spawned_at) / 1e6;
@@ -239,6 +248,11 @@ void BM_StartupEmptyWindowKorimoLibraries(benchmark::State& state)
 void BM_StartupKorimo(benchmark::State& state)
 {
     startupOf(state, kKorimo);
+}
+
+void BM_StartupFairFloor(benchmark::State& state)
+{
+    startupOf(state, kFairFloor);
 }
 
 // Opening and keying the working file once, in this process: the key derivation that start-up
@@ -316,8 +330,48 @@ void BM_StartupRatio(benchmark::State& state)
     // Processor time is less at the mercy of other work on the machine than the elapsed time.
     state.counters["cpu_ratio"] = median(korimo_cpu) / median(empty_cpu);
     state.SetLabel(std::string(ratio <= 1.5 ? "within" : "OVER") + " the target of 1.5; "
-                   + (median(korimo) <= budget ? "within" : "OVER")
-                   + " empty window + key derivation + 10 ms");
+                   + (median(korimo) <= budget ? "within" : "OVER") + " empty window + key derivation + 10 ms");
+}
+
+// Korimo against the fair floor, in turns as above: the ratio of the medians, and how far Korimo
+// stands above the floor, which is to be at most 10 ms.
+void BM_StartupFloorRatio(benchmark::State& state)
+{
+    DemoProgramFolder folder;
+    if (!folder.error().empty()) {
+        state.SkipWithError(folder.error().c_str());
+        return;
+    }
+    for (const Probe& which : {kFairFloor, kKorimo}) {
+        if (const StartupTime warm = startOnce(which, folder.path()); !warm.error.empty()) {
+            state.SkipWithError(warm.error.c_str());
+            return;
+        }
+    }
+    std::vector<double> floor;
+    std::vector<double> korimo;
+    std::vector<double> floor_cpu;
+    std::vector<double> korimo_cpu;
+    for (auto _ : state) {
+        const StartupTime f = startOnce(kFairFloor, folder.path());
+        const StartupTime k = startOnce(kKorimo, folder.path());
+        if (!f.error.empty() || !k.error.empty()) {
+            state.SkipWithError((f.error + k.error).c_str());
+            return;
+        }
+        state.SetIterationTime(k.to_shown_ms / 1e3);
+        floor.push_back(f.to_shown_ms);
+        korimo.push_back(k.to_shown_ms);
+        floor_cpu.push_back(f.cpu_ms);
+        korimo_cpu.push_back(k.cpu_ms);
+    }
+    const double over = median(korimo) - median(floor);
+    state.counters["floor_ms"] = median(floor);
+    state.counters["korimo_ms"] = median(korimo);
+    state.counters["over_ms"] = over;
+    state.counters["ratio"] = median(korimo) / median(floor);
+    state.counters["cpu_ratio"] = median(korimo_cpu) / median(floor_cpu);
+    state.SetLabel(std::string(over <= 10.0 ? "within" : "OVER") + " the fair floor + 10 ms");
 }
 
 // Start-up on a working file with a passphrase against start-up on one without, in turns: the
@@ -412,13 +466,13 @@ public:
         Connection conn;
         conn.setConnectionString(BuildConnectionString(dataFilePath(path())));
         conn.connect();
-        conn.beginTrans();
+        Transaction transaction(conn);
         QDate start(2010, 1, 4);
         addCycle(conn, start, kCycleDays);
         start = start.addDays(kCycleDays);
         for (int i = 0; i < 13; ++i, start = start.addDays(28))
             addCycle(conn, start, 28);
-        conn.commitTrans();
+        transaction.commit();
         conn.disconnect();
     }
     QString path() const { return dir_.path() + QLatin1Char('/'); }
@@ -497,7 +551,7 @@ public:
             return "the line has " + std::to_string(chart().lineSeries().count()) + " points, not 100";
         if (chart().pointSeries().count() != DrawProgramFolder::expectedMarkers())
             return "the chart has " + std::to_string(chart().pointSeries().count()) + " markers, not "
-                   + std::to_string(DrawProgramFolder::expectedMarkers());
+                + std::to_string(DrawProgramFolder::expectedMarkers());
         if (chart().size() != QSize(Chart::kDefaultWidth, Chart::kDefaultHeight))
             return "the chart is not 814 x 376";
         return {};
@@ -517,9 +571,9 @@ void BM_DrawCommand(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state)
-        w.Button5Click();
+        draw->click();
     if (const std::string error = shown.check(); !error.empty())
         state.SkipWithError(error.c_str());
     state.counters["points"] = shown.chart().lineSeries().count();
@@ -534,9 +588,9 @@ void BM_DrawCommandOnScreen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state) {
-        w.Button5Click();
+        draw->click();
         QCoreApplication::processEvents();
     }
     if (const std::string error = shown.check(); !error.empty())
@@ -600,19 +654,41 @@ int main(int argc, char** argv)
     applySkin(app);
 
     benchmark::RegisterBenchmark("BM_StartupEmptyWindow", BM_StartupEmptyWindow)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupEmptyWindowKorimoLibraries", BM_StartupEmptyWindowKorimoLibraries)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupKorimo", BM_StartupKorimo)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_KeyDerivation", BM_KeyDerivation)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupRatio", BM_StartupRatio)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartupFairFloor", BM_StartupFairFloor)
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartupFloorRatio", BM_StartupFloorRatio)
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupWithPassphrase", BM_StartupWithPassphrase)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PassphraseKeyDerivation", BM_PassphraseKeyDerivation)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommand", BM_DrawCommand)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommandOnScreen", BM_DrawCommandOnScreen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PaintChartImage", BM_PaintChartImage)->Unit(benchmark::kMillisecond);

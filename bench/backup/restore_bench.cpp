@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
+#include "thirty_day_cycles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,26 +35,12 @@ public:
         createDatabaseFile(chosen(), QLatin1String(kDatabasePassword));
         Connection conn;
         conn.setConnectionString(BuildConnectionString(chosen()));
-        conn.beginTrans();
-        for (int c = 1; c <= cycles; ++c) {
-            conn.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 30, 'c%2')")
-                             .arg(20000 + c * 30)
-                             .arg(c));
-            QString sql = QStringLiteral("insert into Heat (编号, 序号, 日期, 体温, 备注) values ");
-            for (int d = 1; d <= 30; ++d)
-                sql += QStringLiteral("%1(%2, %3, %4, 36.5, '备注')")
-                           .arg(d > 1 ? QStringLiteral(",") : QString())
-                           .arg(c)
-                           .arg(d)
-                           .arg(20000 + c * 30 + d - 1);
-            conn.execute(sql);
-        }
-        conn.commitTrans();
+        addThirtyDayCycles(conn, cycles);
     }
     QString dataFile() const override { return dir_.filePath(QStringLiteral("Data/Data.mdb")); }
     QString chosen() const { return dir_.filePath(QStringLiteral("chosen.mdb")); }
     Connection* connection() override { return nullptr; }
-    void close() override {}
+    void close() override { }
 
 private:
     QTemporaryDir dir_;

@@ -11,6 +11,7 @@
 #include "data/database_key.h"
 #include "data/schema.h"
 #include "privacy/working_key.h"
+#include "thirty_day_cycles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,21 +34,7 @@ public:
         data_file_ = dataFilePath(dir_.path() + QLatin1Char('/'));
         createDatabaseFile(data_file_, QLatin1String(kDatabasePassword));
         conn_.setConnectionString(BuildConnectionString(data_file_));
-        conn_.beginTrans();
-        for (int c = 1; c <= cycles; ++c) {
-            conn_.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 30, 'c%2')")
-                              .arg(20000 + c * 30)
-                              .arg(c));
-            QString sql = QStringLiteral("insert into Heat (编号, 序号, 日期, 体温, 备注) values ");
-            for (int d = 1; d <= 30; ++d)
-                sql += QStringLiteral("%1(%2, %3, %4, 36.5, '备注')")
-                           .arg(d > 1 ? QStringLiteral(",") : QString())
-                           .arg(c)
-                           .arg(d)
-                           .arg(20000 + c * 30 + d - 1);
-            conn_.execute(sql);
-        }
-        conn_.commitTrans();
+        addThirtyDayCycles(conn_, cycles);
     }
     ~Folder() override
     {

@@ -75,7 +75,7 @@ QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* capt
 // Opens a split button's menu from the keyboard: Down or Alt+Down on the focused button.
 class MenuByKeyboard final : public QObject {
 public:
-    explicit MenuByKeyboard(QToolButton* button) : QObject(button), button_(button) {}
+    explicit MenuByKeyboard(QToolButton* button) : QObject(button), button_(button) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -200,7 +200,6 @@ void TFrm_Main::createCycleGroup()
     Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("新增周期"), QRect(52, 169, 57, 21));
     Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("保存周期"), QRect(176, 169, 57, 21));
     Button3 = makeButton(GroupBox1, "Button3", QStringLiteral("删除周期"), QRect(308, 169, 57, 21));
-
 }
 
 void TFrm_Main::createRecordGroup()
@@ -226,7 +225,6 @@ void TFrm_Main::createRecordGroup()
     Button4 = makeButton(GroupBox2, "Button4", QStringLiteral("保存记录"), QRect(73, 168, 55, 21));
     Button5 = makeButton(GroupBox2, "Button5", QStringLiteral("绘制曲线"), QRect(161, 168, 55, 21));
     Button6 = makeButton(GroupBox2, "Button6", QStringLiteral("保存曲线为图片文件"), QRect(248, 168, 121, 21));
-
 }
 
 void TFrm_Main::createChartGroup()
@@ -257,8 +255,7 @@ void TFrm_Main::createHintMenus()
     setGridHints(DBGrid2, true);
 }
 
-template <class Sender, class Signal>
-void TFrm_Main::on(Sender* sender, Signal signal, void (TFrm_Main::*handler)())
+template <class Sender, class Signal> void TFrm_Main::on(Sender* sender, Signal signal, void (TFrm_Main::*handler)())
 {
     connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }

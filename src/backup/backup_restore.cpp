@@ -1,16 +1,16 @@
 #include "backup/backup_restore.h"
 
 #include "backup/restore_protocol.h"
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
-#include "core/error.h"
 #include "platform/file_copy.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -37,9 +37,8 @@ int g_restore_time_limit = kRestoreHelperTimeLimitMs;
 
 QString restoreHelper()
 {
-    return g_restore_helper.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/korimo-restore")
-        : g_restore_helper;
+    return g_restore_helper.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/korimo-restore")
+                                      : g_restore_helper;
 }
 
 enum class HelperResult { Done, Failed, PassphraseWanted };
@@ -125,7 +124,7 @@ HelperResult importThroughHelper(const QString& input, const QString& output, co
         const QString said = QString::fromUtf8(helper.readAllStandardError()).trimmed();
         setWhy(why, said.isEmpty() ? QStringLiteral("读取所选文件的程序未能读取它。") : said);
         return helper.exitCode() == protocol::kExitPassphraseWanted ? HelperResult::PassphraseWanted
-                                                                     : HelperResult::Failed;
+                                                                    : HelperResult::Failed;
     }
     return HelperResult::Done;
 }
@@ -140,8 +139,7 @@ void takePermissions(const QString& from, const QString& to)
 
 // Runs work on a connection to the working file: the program's own, or, while the program holds
 // another file (the demonstration data), one of its own for the moment.
-template <class F>
-void onWorkingFile(WorkingDatabase& db, F&& work)
+template <class F> void onWorkingFile(WorkingDatabase& db, F&& work)
 {
     if (Connection* open = db.connection()) {
         work(*open);
@@ -160,14 +158,14 @@ struct FileState {
     timespec changed{};
     bool operator==(const FileState& o) const
     {
-        return device == o.device && inode == o.inode && size == o.size
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
 FileState stateOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
@@ -198,8 +196,7 @@ QString copyChosenFile(const QString& source, const QString& folder, QString* wh
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::vector<FileState> before = states();
         QString reason;
-        QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason,
-                                                 platform::Temporary::Database);
+        QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason, platform::Temporary::Database);
         bool copied = !copy.isEmpty();
         for (const char* suffix : kCommittedSideFiles) {
             const QString side = source + QLatin1String(suffix);
@@ -300,9 +297,8 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
         setWhy(why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(EEXIST))));
         return false;
     }
-    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
-                                                        QFileInfo(target).fileName(), why,
-                                                        platform::Temporary::Database);
+    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(),
+                                                        why, platform::Temporary::Database);
     if (temporary.isEmpty())
         return false;
     try {
@@ -327,8 +323,7 @@ void setRestoreHelper(const QString& program, int timeLimitMs)
     g_restore_time_limit = timeLimitMs;
 }
 
-bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why,
-                     const RestoreQuestions& questions)
+bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, const RestoreQuestions& questions)
 {
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();

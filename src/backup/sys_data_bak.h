@@ -23,13 +23,12 @@ class TFrmSysDataBak final : public QDialog {
 
 public:
     // endProgram ends the program after a successful restore; the window closes as well.
-    TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endProgram,
-                   QWidget* parent = nullptr);
+    TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endProgram, QWidget* parent = nullptr);
 
     // The two open dialogs, by their filters and proposed names.
-    static const QString kOpenDialog1Filter; // "路径|ljf.ljf"
+    static const QString kOpenDialog1Filter;   // "路径|ljf.ljf"
     static const QString kOpenDialog1FileName; // "当前路径"
-    static const QString kOpenDialog2Filter; // "数据库文件|*.mdb"
+    static const QString kOpenDialog2Filter;   // "数据库文件|*.mdb"
 
     // Handlers.
     void Button1Click(); // choose the backup folder

@@ -10,10 +10,7 @@ namespace korimo {
 // std::exception handler can still display it.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
-    {
-    }
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) { }
     const QString& message() const noexcept { return message_; }
 
 private:

@@ -1,7 +1,7 @@
 #include "data/connection.h"
 
-#include "data/connection_string.h"
 #include "core/error.h"
+#include "data/connection_string.h"
 #include "data/query.h"
 #include "data/statement.h"
 
@@ -14,6 +14,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <optional>
 
@@ -40,8 +41,9 @@ void run(sqlite3* db, const QString& sql)
     }
 }
 
-// How long a statement waits for a file that another connection holds for a moment.
-constexpr int kBusyWaitMs = 2000;
+// How long a statement waits for a file that another connection holds for a moment. Read by
+// connects on other threads too.
+std::atomic<int> busyWaitMs{2000};
 
 } // namespace
 
@@ -53,6 +55,11 @@ QString mapDialect(const QString& sql)
     QString mapped = sql;
     mapped.replace(deleteStar, QStringLiteral("\\1 \\2"));
     return mapped;
+}
+
+void Connection::setBusyWait(int ms)
+{
+    busyWaitMs = ms;
 }
 
 Connection::Connection() = default;
@@ -126,7 +133,7 @@ int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags
     }
     // Another copy of the program may hold the file for a moment (a restore replacing it): wait
     // for it rather than fail at once.
-    sqlite3_busy_timeout(*db, kBusyWaitMs);
+    sqlite3_busy_timeout(*db, busyWaitMs);
     applyKey(*db, keying);
     try {
         return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
@@ -184,8 +191,7 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std:
 }
 
 // The keying useKey() gave a connection, if any.
-std::optional<Keying> givenKeying(bool given, const std::optional<DatabaseKey>& key,
-                                  const QString& connectionString)
+std::optional<Keying> givenKeying(bool given, const std::optional<DatabaseKey>& key, const QString& connectionString)
 {
     if (!given)
         return std::nullopt;
@@ -216,9 +222,8 @@ void Connection::beginConnect(const QString& connectionString)
     if (pending.handle.valid())
         return;
     pending.connectionString = connectionString;
-    pending.handle = std::async(std::launch::async, [connectionString] {
-        return openDatabase(connectionString, false, std::nullopt);
-    });
+    pending.handle = std::async(std::launch::async,
+                                [connectionString] { return openDatabase(connectionString, false, std::nullopt); });
 }
 
 bool Connection::pendingConnectWantsKey(const QString& connectionString)
@@ -264,9 +269,9 @@ void Connection::connect()
     if (isConnected())
         return;
     sqlite3* db = takePending();
-    db_ = db != nullptr ? db
-                        : openDatabase(connection_string_, read_only_,
-                                       givenKeying(own_keying_, own_key_, connection_string_));
+    db_ = db != nullptr
+        ? db
+        : openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
     in_transaction_ = false;
     exclusive_ = false;
 }
@@ -285,8 +290,8 @@ void Connection::takeReplacedFile()
 {
     if (!isConnected())
         throw Error(QStringLiteral("Connection is closed"));
-    sqlite3* replacement =
-        openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
+    sqlite3* replacement = openDatabase(connection_string_, read_only_,
+                                        givenKeying(own_keying_, own_key_, connection_string_));
     // The replaced file goes with its lock: nothing of it is used any more.
     sqlite3_close_v2(db_);
     db_ = replacement;
@@ -313,8 +318,8 @@ void Connection::disconnect()
 
 void Connection::backupTo(const QString& path)
 {
-    const std::optional<DatabaseKey> key =
-        own_keying_ ? own_key_ : fileKey(parseConnectionString(connection_string_).dataSource);
+    const std::optional<DatabaseKey> key = own_keying_ ? own_key_
+                                                       : fileKey(parseConnectionString(connection_string_).dataSource);
     copyTo(path, key ? &*key : nullptr);
 }
 
@@ -388,10 +393,10 @@ void Connection::lockExclusively()
             throw;
         }
     } catch (...) {
-        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        sqlite3_busy_timeout(db_, busyWaitMs);
         throw;
     }
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    sqlite3_busy_timeout(db_, busyWaitMs);
     exclusive_ = true;
 }
 

@@ -41,6 +41,11 @@ public:
     void useKey(const DatabaseKey* key);
 
     void connect();
+    // How long a statement waits for the file while another connection holds it for a moment (a
+    // restore replacing it), before it fails with "database is locked": 2 seconds, for every
+    // connection of the process from its next connect on. The program keeps that; tests that
+    // expect the wait to fail shorten it.
+    static void setBusyWait(int ms);
     // Starts opening the file that connectionString names, for writing, on a thread of its own:
     // deriving the key of the encrypted file takes tens of milliseconds that the program spends
     // starting up meanwhile. The next connect() of any Connection waits for it; when that
@@ -112,7 +117,7 @@ private:
 
     QString connection_string_;
     bool read_only_ = false;
-    bool own_keying_ = false;          // useKey() was given
+    bool own_keying_ = false;            // useKey() was given
     std::optional<DatabaseKey> own_key_; // with it: the key, or none for the password
     sqlite3* db_ = nullptr;
     bool in_transaction_ = false;

@@ -32,8 +32,8 @@ DatabaseKey DatabaseKey::derive(const Secret& passphrase, const std::array<unsig
 {
     DatabaseKey key;
     key.salt_ = salt;
-    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(),
-                               kSaltSize, kRounds, kKeySize, key.key_.data())
+    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(), kSaltSize, kRounds,
+                               kKeySize, key.key_.data())
         != 1)
         throw Error(QStringLiteral("The key could not be derived."));
     return key;

@@ -34,8 +34,7 @@ QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, 
 {
     const bool absent = value.isNull();
     switch (rule) {
-    case ValueRule::Any:
-        return {};
+    case ValueRule::Any: return {};
     case ValueRule::Id:
         if (absent)
             return QStringLiteral("%1没有%2。").arg(where, column);
@@ -46,15 +45,15 @@ QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, 
         if (absent)
             return QStringLiteral("%1没有%2。").arg(where, column);
         return outsideCycleBounds(value.toLongLong(), where, column);
-    case ValueRule::Days:
-        return absent ? QString() : outsideCycleBounds(value.toLongLong(), where, column);
+    case ValueRule::Days: return absent ? QString() : outsideCycleBounds(value.toLongLong(), where, column);
     case ValueRule::Date:
         if (!absent && !isStorableDate(value.toDouble()))
             return QStringLiteral("%1的%2不在1900年到2200年之间。").arg(where, column);
         return {};
     case ValueRule::Temperature:
         if (!absent && std::fabs(value.toDouble()) > 1000)
-            return QStringLiteral("%1的%2为%3，应在-1000到1000之间。").arg(where, column, QString::number(value.toDouble()));
+            return QStringLiteral("%1的%2为%3，应在-1000到1000之间。")
+                .arg(where, column, QString::number(value.toDouble()));
         return {};
     }
     return {};

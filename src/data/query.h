@@ -66,12 +66,12 @@ public:
     void moveTo(int index); // 0-based
 
     // Dataset states.
-    void append();  // new row at the end, insert state
-    void insert();  // new row ahead of the current one, insert state
-    void edit();    // no change while editing or inserting; on an empty result starts a new row
+    void append(); // new row at the end, insert state
+    void insert(); // new row ahead of the current one, insert state
+    void edit();   // no change while editing or inserting; on an empty result starts a new row
     void post();
     void cancel();
-    void remove();  // deletes the current row; a new row not yet posted is dropped instead
+    void remove(); // deletes the current row; a new row not yet posted is dropped instead
     // Posts a changed row, drops an untouched new row; used before moves and by the grids.
     void checkBrowseMode();
 

@@ -1,17 +1,12 @@
 #include "net/http_client.h"
 
 #include "net/response_parser.h"
+#include "net/socket.h"
 #include "net/url.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,32 +33,6 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-std::string systemError(const char* what, int error)
-{
-    return std::string(what) + ": " + std::strerror(error);
-}
-
-// Waits for the socket; false when the time ran out. A limit <= 0 waits without end.
-bool waitFor(int fd, short events, int timeoutMs)
-{
-    pollfd p{fd, events, 0};
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int wait = -1;
-        if (timeoutMs > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            wait = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-        }
-        const int r = ::poll(&p, 1, wait);
-        if (r > 0)
-            return true;
-        if (r == 0)
-            return false;
-        if (errno != EINTR)
-            throw HttpError(systemError("poll", errno));
-    }
 }
 
 void writeAll(int fd, const char* data, std::size_t size)
@@ -144,9 +113,7 @@ int HttpClient::lastStatus() const
 QByteArray HttpClient::get(const QByteArray& url)
 {
     QByteArray body;
-    run(url, [&body](const char* data, std::size_t size) {
-        body.append(data, static_cast<qsizetype>(size));
-    });
+    run(url, [&body](const char* data, std::size_t size) { body.append(data, static_cast<qsizetype>(size)); });
     return body;
 }
 
@@ -190,8 +157,7 @@ void HttpClient::run(const QByteArray& url, const Sink& sink)
     Url current = parseUrl(url.toStdString());
     for (int request = 1;; ++request) {
         if (request > kMaxRequests)
-            throw HttpError("Too many redirects: more than " + std::to_string(kMaxRequests)
-                            + " requests");
+            throw HttpError("Too many redirects: more than " + std::to_string(kMaxRequests) + " requests");
         std::string location;
         bool redirect = false;
         if (exchange(current, sink, location, redirect))
@@ -223,61 +189,61 @@ int HttpClient::connectTo(const Url& url)
         socket_ = fd;
         return fd;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string host = url.lookupHost();
-    const std::string port = std::to_string(url.port);
-    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
-        throw HttpError("Cannot resolve host " + host + ": " + ::gai_strerror(rc));
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
-
-    // One time limit for the whole connect, whatever the number of addresses tried.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms_);
-    std::string lastError = "no address";
-    for (const addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            lastError = systemError("socket", errno);
-            continue;
-        }
+    // The socket is kept where disconnect() can shut it down while the connect waits.
+    class ClientSocket final : public SocketKeeper {
+    public:
+        explicit ClientSocket(HttpClient& client) : client_(client) { }
+        void keep(int fd) override
         {
-            std::lock_guard lock(socket_mutex_);
-            socket_ = fd;
+            std::lock_guard lock(client_.socket_mutex_);
+            client_.socket_ = fd;
         }
-        int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (rc < 0 && errno == EINPROGRESS) {
-            int left = 0;
-            if (connect_timeout_ms_ > 0) {
-                left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            deadline - Clock::now()).count());
-                if (left <= 0) {
-                    closeSocket();
-                    throw HttpError("Connect to " + url.hostHeader() + " timed out");
-                }
-            }
-            if (!waitFor(fd, POLLOUT, connect_timeout_ms_ > 0 ? left : 0)) {
-                closeSocket();
-                throw HttpError("Connect to " + url.hostHeader() + " timed out");
-            }
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-            rc = error == 0 ? 0 : -1;
-            errno = error;
-        }
-        if (rc == 0) {
-            checkAborted();
-            return fd;
-        }
-        lastError = systemError("connect", errno);
-        closeSocket();
-        checkAborted();
-    }
-    throw HttpError("Cannot connect to " + url.hostHeader() + ": " + lastError);
+        void closeKept() override { client_.closeSocket(); }
+        void checkAborted() const override { client_.checkAborted(); }
+
+    private:
+        HttpClient& client_;
+    } keeper(*this);
+    return openConnection(url, connect_timeout_ms_, keeper);
 }
+
+// The time limits of one answer: each wait takes the shorter of the limit on one read and the
+// time left for the whole answer.
+class HttpClient::AnswerClock {
+public:
+    AnswerClock(const Url& url, int answerLimitMs, int idleMs)
+        : host_(url.hostHeader()), answer_limit_ms_(answerLimitMs), idle_ms_(idleMs),
+          deadline_(Clock::now() + std::chrono::milliseconds(answerLimitMs))
+    {
+    }
+
+    // The limit of the next wait; throws once the time for the answer is up.
+    int nextWait() const
+    {
+        if (answer_limit_ms_ <= 0)
+            return idle_ms_;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0)
+            throw HttpError("No complete answer from " + host_ + " in time");
+        return idle_ms_ > 0 ? static_cast<int>(std::min<std::int64_t>(left, idle_ms_)) : static_cast<int>(left);
+    }
+
+private:
+    std::string host_;
+    int answer_limit_ms_;
+    int idle_ms_;
+    Clock::time_point deadline_;
+};
+
+// What one exchange has learnt of its answer so far.
+struct HttpClient::Answer {
+    enum class Outcome { Success, Redirect, Failure };
+    Outcome outcome = Outcome::Failure; // decided by the head
+    std::string failure;                // the message of a failure
+    std::string location;               // where a followed redirect goes
+    std::int64_t received = 0;          // bytes of the body being read
+    std::int64_t kept = 0;              // body bytes handed to the sink
+};
 
 bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& location, bool& redirect)
 {
@@ -286,19 +252,19 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
         ~Closer() { client->closeSocket(); }
     } closer{this};
     const int fd = connectTo(url);
-    // Each wait takes the shorter of the limit on one read and the time left for the answer.
-    const auto answerDeadline = Clock::now() + std::chrono::milliseconds(answer_time_limit_ms_);
-    const auto waitLimit = [&]() -> int {
-        if (answer_time_limit_ms_ <= 0)
-            return idle_timeout_ms_;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answerDeadline - Clock::now()).count();
-        if (left <= 0)
-            throw HttpError("No complete answer from " + url.hostHeader() + " in time");
-        return idle_timeout_ms_ > 0 ? static_cast<int>(std::min<std::int64_t>(left, idle_timeout_ms_))
-                                    : static_cast<int>(left);
-    };
+    const AnswerClock clock(url, answer_time_limit_ms_, idle_timeout_ms_);
+    sendRequest(fd, requestBytes(url), clock);
 
-    const std::string request = requestBytes(url);
+    Answer answer;
+    ResponseParser parser;
+    judgeHead(parser, url, answer);
+    followBodies(parser, url, sink, answer);
+    readAnswer(fd, parser, url, clock);
+    return conclude(answer, location, redirect);
+}
+
+void HttpClient::sendRequest(int fd, const std::string& request, const AnswerClock& clock)
+{
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -312,69 +278,77 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
             checkAborted();
             throw HttpError(systemError("Cannot send the request", errno));
         }
-        if (!waitFor(fd, POLLOUT, waitLimit()))
+        if (!waitFor(fd, POLLOUT, clock.nextWait()))
             throw HttpError("Sending the request timed out");
     }
+}
 
-    enum class Outcome { Success, Redirect, Failure };
-    Outcome outcome = Outcome::Failure;
-    std::string failure;
-    ResponseParser parser;
-    std::int64_t received = 0;
-    parser.onHead = [&] {
+// The status and headers decide: a success keeps its body, a redirect is followed when allowed,
+// anything else fails once its body was read. Cookies are taken from every answer.
+void HttpClient::judgeHead(ResponseParser& parser, const Url& url, Answer& answer)
+{
+    using Outcome = Answer::Outcome;
+    parser.onHead = [this, &parser, &url, &answer] {
         last_status_ = parser.status();
         storeCookies(url, parser);
         const int status = parser.status();
         const auto target = parser.header("Location");
         const bool wantsRedirect = (status >= 300 && status < 400 && status != 304) || target;
         if (wantsRedirect && follow_redirects_ && target) {
-            outcome = Outcome::Redirect;
-            location = *target;
+            answer.outcome = Outcome::Redirect;
+            answer.location = *target;
         } else if (wantsRedirect) {
-            failure = "HTTP " + std::to_string(status) + " " + parser.reason()
-                      + (follow_redirects_ ? " without a Location" : " (redirects are not followed)");
+            answer.failure = "HTTP " + std::to_string(status) + " " + parser.reason()
+                + (follow_redirects_ ? " without a Location" : " (redirects are not followed)");
         } else if (status >= 200 && status < 300) {
-            outcome = Outcome::Success;
+            answer.outcome = Outcome::Success;
         } else {
-            failure = "HTTP " + std::to_string(status) + " " + parser.reason();
+            answer.failure = "HTTP " + std::to_string(status) + " " + parser.reason();
         }
     };
-    // Every body is read with its events, also those of redirects and errors, so that the
-    // progress display follows everything the connection carries; only a success keeps its bytes.
-    const auto tooLarge = [&] {
-        return HttpError("The answer from " + url.hostHeader() + " is larger than "
-                         + std::to_string(body_limit_) + " bytes");
+}
+
+// Every body is read with its events, also those of redirects and errors, so that the progress
+// display follows everything the connection carries; only a success keeps its bytes, within the
+// body limit.
+void HttpClient::followBodies(ResponseParser& parser, const Url& url, const Sink& sink, Answer& answer)
+{
+    using Outcome = Answer::Outcome;
+    const auto tooLarge = [this, host = url.hostHeader()] {
+        return HttpError("The answer from " + host + " is larger than " + std::to_string(body_limit_) + " bytes");
     };
-    parser.onBodyBegin = [&](std::int64_t announced) {
-        received = 0;
-        if (outcome == Outcome::Success && body_limit_ > 0 && announced > body_limit_)
+    parser.onBodyBegin = [this, &answer, tooLarge](std::int64_t announced) {
+        answer.received = 0;
+        if (answer.outcome == Outcome::Success && body_limit_ > 0 && announced > body_limit_)
             throw tooLarge();
         if (onWorkBegin)
             onWorkBegin(announced);
         checkAborted();
     };
-    std::int64_t kept = 0;
-    parser.onBodyData = [&](const char* data, std::size_t size) {
-        if (outcome == Outcome::Success) {
-            kept += static_cast<std::int64_t>(size);
-            if (body_limit_ > 0 && kept > body_limit_)
+    parser.onBodyData = [this, &answer, &sink, tooLarge](const char* data, std::size_t size) {
+        if (answer.outcome == Outcome::Success) {
+            answer.kept += static_cast<std::int64_t>(size);
+            if (body_limit_ > 0 && answer.kept > body_limit_)
                 throw tooLarge();
             sink(data, size);
         }
-        received += static_cast<std::int64_t>(size);
+        answer.received += static_cast<std::int64_t>(size);
         if (onWork)
-            onWork(received);
+            onWork(answer.received);
         checkAborted();
     };
-    parser.onBodyEnd = [&] {
+    parser.onBodyEnd = [this] {
         if (onWorkEnd)
             onWorkEnd();
         checkAborted();
     };
+}
 
+void HttpClient::readAnswer(int fd, ResponseParser& parser, const Url& url, const AnswerClock& clock)
+{
     char buffer[kBlockSize];
     while (!parser.complete()) {
-        if (!waitFor(fd, POLLIN, waitLimit())) {
+        if (!waitFor(fd, POLLIN, clock.nextWait())) {
             checkAborted();
             throw HttpError("No answer from " + url.hostHeader() + " in time");
         }
@@ -391,17 +365,19 @@ bool HttpClient::exchange(const Url& url, const Sink& sink, std::string& locatio
             parser.feed(buffer, static_cast<std::size_t>(n));
     }
     checkAborted();
+}
 
-    switch (outcome) {
-    case Outcome::Success:
-        return true;
-    case Outcome::Redirect:
+bool HttpClient::conclude(const Answer& answer, std::string& location, bool& redirect)
+{
+    switch (answer.outcome) {
+    case Answer::Outcome::Success: return true;
+    case Answer::Outcome::Redirect:
+        location = answer.location;
         redirect = true;
         return false;
-    case Outcome::Failure:
-        break;
+    case Answer::Outcome::Failure: break;
     }
-    throw HttpError(failure);
+    throw HttpError(answer.failure);
 }
 
 // Cookies are kept by name and domain for the client's life. Path and expiry dates are not
@@ -435,8 +411,8 @@ void HttpClient::storeCookies(const Url& url, const ResponseParser& parser)
             rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
             const auto eq = attribute.find('=');
             const std::string name = lowerAscii(std::string(trimmed(attribute.substr(0, eq))));
-            const std::string_view value
-                = eq == std::string_view::npos ? std::string_view() : trimmed(attribute.substr(eq + 1));
+            const std::string_view value = eq == std::string_view::npos ? std::string_view()
+                                                                        : trimmed(attribute.substr(eq + 1));
             if (name == "max-age") {
                 const std::string text(value);
                 remove = !text.empty() && (text[0] == '-' || text.find_first_not_of('0') == std::string::npos);
@@ -473,8 +449,7 @@ std::string HttpClient::cookieHeader(const std::string& host) const
 {
     std::string header;
     for (const auto& c : cookies_) {
-        const bool matches = c.hostOnly ? host == c.domain
-                                        : host == c.domain || host.ends_with("." + c.domain);
+        const bool matches = c.hostOnly ? host == c.domain : host == c.domain || host.ends_with("." + c.domain);
         if (!matches)
             continue;
         if (!header.empty())

@@ -75,16 +75,25 @@ private:
     struct Cookie {
         std::string name;
         std::string value;
-        std::string domain;  // lower case
+        std::string domain;   // lower case
         bool hostOnly = true; // only for exactly this host, no sub-domains
     };
     using Sink = std::function<void(const char*, std::size_t)>;
+
+    class AnswerClock;
+    struct Answer;
 
     void run(const QByteArray& url, const Sink& sink);
     // One request on its own connection. Returns true when the answer is a success (its body went
     // to the sink); sets location when the answer asks to go elsewhere.
     bool exchange(const Url& url, const Sink& sink, std::string& location, bool& redirect);
+    // The steps of an exchange, in their order.
     std::string requestBytes(const Url& url) const;
+    void sendRequest(int fd, const std::string& request, const AnswerClock& clock);
+    void judgeHead(ResponseParser& parser, const Url& url, Answer& answer);
+    void followBodies(ResponseParser& parser, const Url& url, const Sink& sink, Answer& answer);
+    void readAnswer(int fd, ResponseParser& parser, const Url& url, const AnswerClock& clock);
+    static bool conclude(const Answer& answer, std::string& location, bool& redirect);
     void storeCookies(const Url& url, const ResponseParser& parser);
     std::string cookieHeader(const std::string& host) const;
     int connectTo(const Url& url);

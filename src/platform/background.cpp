@@ -10,8 +10,7 @@
 
 namespace korimo::platform {
 
-void runInBackground(QObject* context, std::function<void()> work,
-                     std::function<void(std::exception_ptr)> done)
+void runInBackground(QObject* context, std::function<void()> work, std::function<void(std::exception_ptr)> done)
 {
     auto error = std::make_shared<std::exception_ptr>();
     QThread* thread = QThread::create([work = std::move(work), error] {

@@ -18,7 +18,7 @@ Connectivity& connectivity();
 void setConnectivity(Connectivity* replacement);
 
 // The real test: a TCP connection to the URL's host and port (80 unless the URL names one), made
-// and closed again within timeoutMs. False for a URL without a usable host or port.
+// and closed again within timeoutMs. False for a URL the HTTP client would refuse.
 bool canOpenTcpConnection(const QByteArray& url, int timeoutMs);
 
 } // namespace korimo::platform

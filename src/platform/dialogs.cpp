@@ -42,14 +42,14 @@ public:
     }
     bool warningQuestion(QWidget* parent, const QString& text) override
     {
-        return runBox(parent, QMessageBox::Warning, QStringLiteral("Warning"), text,
-                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        return runBox(parent, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Yes)
             == QMessageBox::Yes;
     }
     bool question(QWidget* parent, const QString& caption, const QString& text) override
     {
-        return runBox(parent, QMessageBox::Question, caption, text,
-                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        return runBox(parent, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Yes)
             == QMessageBox::Yes;
     }
     bool confirmOkCancel(QWidget* parent, const QString& text) override
@@ -64,8 +64,7 @@ public:
     }
     void information(QWidget* parent, const QString& text) override
     {
-        runBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok,
-               QMessageBox::Ok);
+        runBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
     }
     std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) override
     {
@@ -117,8 +116,7 @@ public:
             return std::nullopt;
         return passphrase;
     }
-    std::optional<QString> openFile(QWidget* parent, const QString& filter,
-                                    const QString& fileName) override
+    std::optional<QString> openFile(QWidget* parent, const QString& filter, const QString& fileName) override
     {
         QFileDialog dialog(parent, QString(), QString(), qtFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -129,8 +127,7 @@ public:
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     }
-    std::optional<QString> saveFile(QWidget* parent, const QString& filter,
-                                    const QString& fileName) override
+    std::optional<QString> saveFile(QWidget* parent, const QString& filter, const QString& fileName) override
     {
         QFileDialog dialog(parent, QString(), QString(), qtFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

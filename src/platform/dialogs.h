@@ -42,10 +42,8 @@ public:
     virtual std::optional<Secret> askPassphrase(QWidget* parent, const QString& text) = 0;
 
     // Open and save dialogs: the chosen full path, or nothing when cancelled.
-    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter,
-                                            const QString& fileName) = 0;
-    virtual std::optional<QString> saveFile(QWidget* parent, const QString& filter,
-                                            const QString& fileName) = 0;
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter, const QString& fileName) = 0;
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& filter, const QString& fileName) = 0;
 };
 
 // The implementation in use: the real Qt dialogs unless a test installed another one.

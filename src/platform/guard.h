@@ -26,8 +26,7 @@ bool isBehindModalWindow(const QWidget* parent);
 // Every handler of the program's windows is entered through this guard: an error escaping the
 // handler ends it, is shown in the error box, and the program goes on. No exception ever crosses
 // the Qt event loop. Behind a modal window the handler does not run at all.
-template <class F>
-void guarded(QWidget* parent, F&& handler)
+template <class F> void guarded(QWidget* parent, F&& handler)
 {
     if (isBehindModalWindow(parent))
         return;

@@ -30,14 +30,14 @@ const QString TFrmPassword::kMismatch = QStringLiteral("两次输入的新密码
 const QString TFrmPassword::kWrongCurrent = QStringLiteral("当前密码不正确，请重新输入！");
 const QString TFrmPassword::kSet = QStringLiteral("密码已设置。以后启动本系统时需要输入这个密码。");
 const QString TFrmPassword::kChanged = QStringLiteral("密码已修改。以后启动本系统时需要输入新密码。");
-const QString TFrmPassword::kRemoved =
-    QStringLiteral("密码已删除。数据文件恢复使用本系统自己的密钥，启动时不再需要输入密码。");
+const QString TFrmPassword::kRemoved = QStringLiteral(
+    "密码已删除。数据文件恢复使用本系统自己的密钥，启动时不再需要输入密码。");
 const QString TFrmPassword::kFailed = QStringLiteral("设置密码失败，数据文件没有改变。");
 
 namespace {
 
 // The current passphrase did not give the working file's key.
-struct WrongCurrent {};
+struct WrongCurrent { };
 
 constexpr int kWidth = 420;
 constexpr int kLeft = 16;
@@ -171,7 +171,8 @@ void TFrmPassword::refuse(const QString& text, QLineEdit* again)
 void TFrmPassword::setBusy(bool busy)
 {
     busy_ = busy;
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, RadioButton1, RadioButton2, Edit2, Edit3, Button1, Button2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Edit1, RadioButton1, RadioButton2, Edit2, Edit3, Button1, Button2})
         if (w != nullptr)
             w->setEnabled(!busy);
     if (!busy && RadioButton2 != nullptr && RadioButton2->isChecked())
@@ -234,10 +235,11 @@ void TFrmPassword::Button1Click()
                     return refuse(kWrongCurrent, Edit1);
                 }
                 if (*result != KeyChange::Done) {
-                    platform::dialogs().message(this, kFailed + QStringLiteral("\n原因：")
-                                                          + (*result == KeyChange::Refused
-                                                                 ? QStringLiteral("另一个正在运行的本系统程序打开着数据文件，请先关闭它。")
-                                                                 : *why));
+                    platform::dialogs().message(this,
+                                                kFailed + QStringLiteral("\n原因：")
+                                                    + (*result == KeyChange::Refused ? QStringLiteral(
+                                                           "另一个正在运行的本系统程序打开着数据文件，请先关闭它。")
+                                                                                     : *why));
                     return;
                 }
                 platform::dialogs().message(this, removing ? kRemoved : hadPassphrase ? kChanged : kSet);

@@ -34,8 +34,8 @@ public:
     static const QString kFailed;
 
     // Handlers.
-    void Button1Click(); // 确定
-    void Button2Click(); // 取消
+    void Button1Click();      // 确定
+    void Button2Click();      // 取消
     void RadioButton1Click(); // 修改密码
     void RadioButton2Click(); // 删除密码
 

@@ -25,8 +25,7 @@ const QString TFrmUnlock::kEmpty = QStringLiteral("请输入密码。");
 const QString TFrmUnlock::kWorking = QStringLiteral("正在验证密码……");
 const QString TFrmUnlock::kWrong = QStringLiteral("密码不正确，请重新输入。");
 
-TFrmUnlock::TFrmUnlock(const QString& dataFile, QWidget* parent)
-    : QDialog(parent), data_file_(dataFile)
+TFrmUnlock::TFrmUnlock(const QString& dataFile, QWidget* parent) : QDialog(parent), data_file_(dataFile)
 {
     setObjectName(QStringLiteral("FrmUnlock"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

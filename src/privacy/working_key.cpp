@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/cycle_store.h"
 #include "data/database_key.h"
 #include "data/schema.h"
 #include "platform/file_copy.h"
@@ -30,15 +31,15 @@ void removeCopy(const QString& path)
 
 // What a file holds, as far as a copy must hold the same.
 struct Contents {
-    QString cycles;
-    QString days;
+    int cycles = 0;
+    int days = 0;
     bool operator==(const Contents&) const = default;
 };
 
 Contents contentsOf(Connection& c)
 {
-    return {c.valueText(QStringLiteral("select count(*) from Comment")),
-            c.valueText(QStringLiteral("select count(*) from Heat"))};
+    CycleStore store(c);
+    return {store.cycleCount(), store.dayCount()};
 }
 
 // A connection of its own to a file, keyed with key (the program's password when nullptr) and
@@ -68,9 +69,8 @@ void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expe
 QString newFileBeside(const QString& target)
 {
     QString why;
-    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
-                                                        QFileInfo(target).fileName(), &why,
-                                                        platform::Temporary::Database);
+    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), &why,
+                                                  platform::Temporary::Database);
     if (temporary.isEmpty())
         throw Error(why);
     return temporary;

@@ -137,9 +137,10 @@ TEST(CycleLengthRoundTrip, ACycleShortenedInTheGridRestoresWithTheDaysBeyondItsL
     EXPECT_EQ(joined(dialogs.texts(Kind::Message)), joined({kBackupDone, kRestoreDone}));
     EXPECT_EQ(data.stored(QStringLiteral("select * from Comment")), 2);
     EXPECT_EQ(data.stored(QStringLiteral("select * from Heat")), 58);
-    EXPECT_EQ(data.stored(QStringLiteral("select * from Heat where 编号=%1 and 序号 in (29, 30) and 体温>36.7")
-                              .arg(data.first)),
-              2);
+    EXPECT_EQ(
+        data.stored(
+            QStringLiteral("select * from Heat where 编号=%1 and 序号 in (29, 30) and 体温>36.7").arg(data.first)),
+        2);
 }
 
 TEST(CycleLengthRoundTrip, ACycleWhoseLengthWasEmptiedRestoresWithItsDays)
@@ -204,7 +205,7 @@ const TypedLength kTypedLengths[] = {
     {"Empty", "", nullptr, std::nullopt},
 };
 
-class TypedCycleLength : public ::testing::TestWithParam<TypedLength> {};
+class TypedCycleLength : public ::testing::TestWithParam<TypedLength> { };
 
 } // namespace
 
@@ -253,51 +254,62 @@ void PrintTo(const StorePath& p, std::ostream* os)
 }
 
 const StorePath kStorePaths[] = {
-    {"DownKey", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"DownKey",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          QTest::keyClick(DBGrid1(w), Qt::Key_Down);
          return Q1(w)->currentIndex() != 0;
      }},
-    {"ClickOnTheNextCycle", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"ClickOnTheNextCycle",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          clickCell(DBGrid1(w), 1, kNote);
          return Q1(w)->currentIndex() != 0;
      }},
-    {"AddCycle", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"AddCycle",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          press(Button1(w));
          return Q1(w)->rowCount() != 2;
      }},
-    {"CloseBox", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"CloseBox",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          w.close();
          return !w.isVisible();
      }},
-    {"Quit", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"Quit",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          QTest::mouseClick(ToolButton13(w), Qt::LeftButton);
          return !w.isVisible();
      }},
-    {"DemonstrationSwitch", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"DemonstrationSwitch",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          QTest::mouseClick(CheckBox1(w), Qt::LeftButton);
          return CheckBox1(w)->isChecked() || w.connection().isReadOnly();
      }},
-    {"BackupWindow", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"BackupWindow",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          return opensAWindow([&] { QTest::mouseClick(ToolButton15(w), Qt::LeftButton); });
      }},
-    {"UpdateWindow", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"UpdateWindow",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          return opensAWindow([&] { QTest::mouseClick(ToolButton8(w), Qt::LeftButton); });
      }},
-    {"AnalysisWindow", [](TFrm_Main& w, ScriptedDialogs&) {
+    {"AnalysisWindow",
+     [](TFrm_Main& w, ScriptedDialogs&) {
          return opensAWindow([&] { QTest::mouseClick(ToolButton16(w), Qt::LeftButton); });
      }},
-    {"Today", [](TFrm_Main& w, ScriptedDialogs& dialogs) {
+    {"Today",
+     [](TFrm_Main& w, ScriptedDialogs& dialogs) {
          // No cycle holds today: the command would offer to start one.
          QTest::mouseClick(ToolButton17(w), Qt::LeftButton);
          return !dialogs.texts(Kind::Confirm).isEmpty();
      }},
-    {"NewCycle", [](TFrm_Main& w, ScriptedDialogs& dialogs) {
+    {"NewCycle",
+     [](TFrm_Main& w, ScriptedDialogs& dialogs) {
          N6(w)->trigger();
          return !dialogs.texts(Kind::Date).isEmpty();
      }},
 };
 
-class CycleLengthStore : public ::testing::TestWithParam<StorePath> {};
+class CycleLengthStore : public ::testing::TestWithParam<StorePath> { };
 
 } // namespace
 

@@ -57,7 +57,7 @@ void expectEditorOnToday(const TFrm_Main& w, const QDate& today)
 
 class Today : public ::testing::Test {
 protected:
-    Today() : cycles(folder) {}
+    Today() : cycles(folder) { }
     std::unique_ptr<TFrm_Main> start()
     {
         auto w = startProgram(folder);
@@ -145,7 +145,8 @@ TEST_F(Today, OnTheDemonstrationDataOnlyMovesToTodaysCycle)
     const QDate day(2026, 11, 19);
     FixedToday today(day);
     folder.addCycle(folder.demoFile(), QDate(2026, 10, 1), 30, QStringLiteral("演示一"), {{36.4}});
-    const qint64 holding = folder.addCycle(folder.demoFile(), QDate(2026, 10, 31), 30, QStringLiteral("演示二"), {{36.5}});
+    const qint64 holding = folder.addCycle(folder.demoFile(), QDate(2026, 10, 31), 30, QStringLiteral("演示二"),
+                                           {{36.5}});
     auto w = start();
     QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
     ASSERT_TRUE(CheckBox1(*w)->isChecked());
@@ -209,5 +210,6 @@ TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycleAndThePa
     for (const QAction* a : PopupMenu3(*w)->actions())
         items << a->text();
     // The toolbar has no room for more buttons: the rarer commands are items of this menu.
-    EXPECT_EQ(items, (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QString(), QStringLiteral("设置密码")}));
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QString(), QStringLiteral("设置密码")}));
 }

@@ -5,9 +5,9 @@
 #include "data/query.h"
 #include "data/values.h"
 #include "program_folder.h"
-#include "window_driver.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
+#include "window_driver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,16 +21,16 @@
 
 using namespace korimo;
 using namespace korimo::testing;
-using korimo::testing::ProgramFolder;
 using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
-using korimo::testing::startProgram;
-using korimo::testing::ScriptedDialogs;
-using korimo::testing::Stored;
 using korimo::testing::press;
+using korimo::testing::ProgramFolder;
+using korimo::testing::ScriptedDialogs;
+using korimo::testing::startProgram;
+using korimo::testing::Stored;
+using korimo::testing::TestDay;
 using korimo::testing::typeIntoCell;
 using korimo::testing::typeText;
-using korimo::testing::TestDay;
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
@@ -87,41 +87,28 @@ TEST(CycleEditing, ANewCycleGetsOneDatedDayPerDay)
     EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 4);
 }
 
-TEST(CycleEditing, TheChecksRefuseBadLengthsAndAMissingStartDateFirst)
+// The checks themselves are a table in the tests of the cycle commands; here, how the window
+// shows a refusal: its message, nothing stored, a typed row kept for mending, and a new row nobody
+// typed into dropped as the grid lost the focus to the button.
+TEST(CycleEditing, ARefusedSaveShowsTheChecksMessageAndKeepsOnlyATypedRow)
 {
-    struct Case {
-        const char* start;
-        const char* days;
-        const char* message; // nullptr: saved
-    };
-    const Case cases[] = {
-        {"2010-01-01", "100", nullptr},
-        {"2010-01-01", "101", "超过100天请拆分为多个周期，否则曲线不直观！"},
-        {"2010-01-01", "0", "请输入天数！"},
-        {"2010-01-01", "", "请输入天数！"},
-        {"2010-01-01", "-3", "天数必须在1到100之间！"},
-        {"", "101", "请输入起始日期！"},
-        {"", "", "请输入起始日期！"},
-    };
-    for (const Case& c : cases) {
-        ProgramFolder folder;
-        ScriptedDialogs dialogs;
-        auto w = startProgram(folder);
-        enterCycle(*w, QString::fromUtf8(c.start), QString::fromUtf8(c.days));
-        Stored stored(folder);
-        if (c.message == nullptr) {
-            EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(stored.count(QStringLiteral("select * from Heat")), 100);
-        } else {
-            EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)}) << c.start << "/" << c.days;
-            EXPECT_EQ(stored.count(QStringLiteral("select * from Comment")), 0) << "nothing stored";
-            // A typed row keeps its state; one nobody typed into was dropped as the grid lost
-            // the focus to the button.
-            const bool typed = *c.start != 0 || *c.days != 0;
-            EXPECT_EQ(Q1(*w)->state(), typed ? Query::State::Insert : Query::State::Browse);
-            EXPECT_EQ(Q1(*w)->rowCount(), typed ? 1 : 0);
-        }
-    }
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+
+    enterCycle(*w, QString(), QString());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请输入起始日期！")});
+    EXPECT_EQ(Q1(*w)->state(), Query::State::Browse);
+    EXPECT_EQ(Q1(*w)->rowCount(), 0);
+
+    dialogs.clear();
+    enterCycle(*w, QStringLiteral("2010-01-01"), QStringLiteral("101"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("超过100天请拆分为多个周期，否则曲线不直观！")});
+    EXPECT_EQ(Q1(*w)->state(), Query::State::Insert);
+    EXPECT_EQ(Q1(*w)->rowCount(), 1);
+
+    Stored stored(folder);
+    EXPECT_EQ(stored.count(QStringLiteral("select * from Comment")), 0) << "nothing stored";
 }
 
 TEST(CycleEditing, AddingTwiceAddsOneRowAndStoresTheTypedRowFirst)
@@ -217,7 +204,8 @@ TEST(CycleDeletion, CtrlDeleteInTheCyclesGridTakesTheDayRecordsWithIt)
     dialogs.answer(true);
     QTest::keyClick(DBGrid1(*w), Qt::Key_Down);
     QTest::keyClick(DBGrid1(*w), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.texts(Kind::OkCancel), (QStringList{QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
+    EXPECT_EQ(dialogs.texts(Kind::OkCancel),
+              (QStringList{QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
     EXPECT_EQ(stored.count(QStringLiteral("select * from Comment")), 1);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1").arg(b)), 0);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat")), 28);
@@ -461,7 +449,8 @@ TEST(EndToEnd, A28DayCycleEnteredThroughTheGrids)
         if (d == 10)
             EXPECT_TRUE(days->fieldByName(QStringLiteral("体温")).isNull());
         else
-            EXPECT_DOUBLE_EQ(days->fieldByName(QStringLiteral("体温")).asFloat(), temps[static_cast<size_t>(d - 1)]) << d;
+            EXPECT_DOUBLE_EQ(days->fieldByName(QStringLiteral("体温")).asFloat(), temps[static_cast<size_t>(d - 1)])
+                << d;
         EXPECT_EQ(text(*days, "月经"), d <= 5 ? QStringLiteral("√") : QStringLiteral("－")) << d;
         EXPECT_EQ(text(*days, "同房"), (d == 13 || d == 16) ? QStringLiteral("√") : QStringLiteral("－")) << d;
     }

@@ -59,7 +59,9 @@ TEST(Keyboard, SpaceOnAFlagCellTogglesItAsAClickDoes)
     EXPECT_EQ(flag(*w, "同房"), QStringLiteral("√"));
     QTest::keyClick(grid, Qt::Key_Down); // stores the day, as moving on does
     Stored stored(folder);
-    EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=1 and 同房='√' and 月经='－'").arg(id)), 1);
+    EXPECT_EQ(
+        stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=1 and 同房='√' and 月经='－'").arg(id)),
+        1);
 
     // An open editor takes the blank as text, as in any other cell.
     grid->showEditor();
@@ -82,9 +84,9 @@ TEST(Keyboard, TheDemonstrationSwitchIsInTheTabOrderAfterTheToolbarButtons)
     ProgramFolder folder;
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    std::vector<QWidget*> expected{ToolButton10(*w), ToolButton1(*w), ToolButton6(*w), ToolButton8(*w),
+    std::vector<QWidget*> expected{ToolButton10(*w), ToolButton1(*w),  ToolButton6(*w),  ToolButton8(*w),
                                    ToolButton15(*w), ToolButton13(*w), ToolButton16(*w), ToolButton17(*w),
-                                   CheckBox1(*w), DBGrid1(*w)};
+                                   CheckBox1(*w),    DBGrid1(*w)};
     ToolButton10(*w)->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> visited{QApplication::focusWidget()};
     while (visited.size() < expected.size()) {
@@ -177,7 +179,8 @@ TEST(Keyboard, TheTodayButtonsMenuOpensFromTheKeyboardAndItsPassphraseItemIsReac
     ProgramFolder folder;
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
         SCOPED_TRACE(modifiers == Qt::NoModifier ? "Down" : "Alt+Down");
         ToolButton17(*w)->setFocus(Qt::TabFocusReason);
         bool opened = false;

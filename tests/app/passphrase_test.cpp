@@ -106,10 +106,7 @@ void setPassword(TFrm_Main& w, const PasswordEntry& entry)
 
 class Passphrase : public ::testing::Test {
 protected:
-    Passphrase()
-    {
-        folder.addCycle(QDate(2026, 5, 1), 30, QStringLiteral("五月"), {{36.5, true}, {36.4}});
-    }
+    Passphrase() { folder.addCycle(QDate(2026, 5, 1), 30, QStringLiteral("五月"), {{36.5, true}, {36.4}}); }
     ~Passphrase() override { forgetFileKey(folder.dataFile()); }
 
     ProgramFolder folder;
@@ -199,7 +196,8 @@ TEST_F(Passphrase, RefusedWhileAnotherCopyHasTheFileOpen)
     ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
     setPassword(*w, {QString(), kFirst, kFirst});
     EXPECT_EQ(dialogs.texts(),
-              QStringList{TFrmPassword::kFailed + QStringLiteral("\n原因：另一个正在运行的本系统程序打开着数据文件，请先关闭它。")});
+              QStringList{TFrmPassword::kFailed
+                          + QStringLiteral("\n原因：另一个正在运行的本系统程序打开着数据文件，请先关闭它。")});
     EXPECT_EQ(opensWith(folder.dataFile(), kFirst), "program");
     EXPECT_EQ(other.count(QStringLiteral("select * from Heat")), 30);
     // The program goes on as before.
@@ -259,9 +257,9 @@ TEST_F(Passphrase, ThePassphraseIsWrittenDownNowhere)
             const QByteArray bytes = f.readAll();
             ++files;
             for (const QString& passphrase : {kFirst, kSecond}) {
-                for (const QByteArray& form : {passphrase.toUtf8(),
-                                               QByteArray(reinterpret_cast<const char*>(passphrase.utf16()),
-                                                          passphrase.size() * 2)})
+                for (const QByteArray& form :
+                     {passphrase.toUtf8(),
+                      QByteArray(reinterpret_cast<const char*>(passphrase.utf16()), passphrase.size() * 2)})
                     EXPECT_FALSE(bytes.contains(form)) << path.toStdString();
             }
         }

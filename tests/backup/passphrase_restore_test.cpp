@@ -21,8 +21,7 @@ using namespace korimo::testing;
 
 namespace {
 
-const QString kBackupKeyed =
-    kBackupDone + QStringLiteral("\n备份文件使用您设置的密码加密，恢复时需要输入这个密码。");
+const QString kBackupKeyed = kBackupDone + QStringLiteral("\n备份文件使用您设置的密码加密，恢复时需要输入这个密码。");
 const QString kAskPassphrase = QStringLiteral("所选的备份文件设置了密码。请输入这个备份的密码：");
 const QString kWrongPassphrase = QStringLiteral("密码不正确。请重新输入所选备份文件的密码：");
 
@@ -109,7 +108,7 @@ void PrintTo(const Combination& c, std::ostream* os)
 const QString kP = QStringLiteral("甲 first");
 const QString kQ = QStringLiteral("乙 second");
 
-class RestoreCombination : public PassphraseWindowTest, public ::testing::WithParamInterface<Combination> {};
+class RestoreCombination : public PassphraseWindowTest, public ::testing::WithParamInterface<Combination> { };
 
 TEST_P(RestoreCombination, AskedForTheChosenFilesPassphraseTheRestoredFileKeepsTheWorkingFilesKey)
 {
@@ -146,12 +145,14 @@ TEST_P(RestoreCombination, AskedForTheChosenFilesPassphraseTheRestoredFileKeepsT
 
 INSTANTIATE_TEST_SUITE_P(
     Restore, RestoreCombination,
-    ::testing::Values(
-        Combination{"PassphraseBackupIntoAFileWithout", kP, QString(), {QStringLiteral("wrong"), kP},
-                    {kAskPassphrase, kWrongPassphrase}},
-        Combination{"BackupWithoutIntoAFileWithAPassphrase", QString(), kQ, {}, {}},
-        Combination{"PassphraseBackupIntoAFileWithAnother", kP, kQ, {kP}, {kAskPassphrase}},
-        Combination{"BackupUnderTheWorkingFilesOwnPassphrase", kQ, kQ, {}, {}, true}),
+    ::testing::Values(Combination{"PassphraseBackupIntoAFileWithout",
+                                  kP,
+                                  QString(),
+                                  {QStringLiteral("wrong"), kP},
+                                  {kAskPassphrase, kWrongPassphrase}},
+                      Combination{"BackupWithoutIntoAFileWithAPassphrase", QString(), kQ, {}, {}},
+                      Combination{"PassphraseBackupIntoAFileWithAnother", kP, kQ, {kP}, {kAskPassphrase}},
+                      Combination{"BackupUnderTheWorkingFilesOwnPassphrase", kQ, kQ, {}, {}, true}),
     [](const ::testing::TestParamInfo<Combination>& named) { return std::string(named.param.name); });
 
 TEST_F(PassphraseWindowTest, ARestoreWhosePassphraseIsNotGivenChangesNothing)
@@ -216,7 +217,7 @@ TEST_F(PassphraseWindowTest, ALongRestoreShowsItsProgressWhileTheWindowsRepaint)
     int paints = 0;
     struct PaintCounter : QObject {
         int* count;
-        explicit PaintCounter(int* c) : count(c) {}
+        explicit PaintCounter(int* c) : count(c) { }
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::Paint)

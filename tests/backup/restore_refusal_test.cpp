@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "第2个周期的天数为-5，应为1到100。"},
         RefusedRestore{"DayAbove100", "insert into Heat (编号, 序号) values (1, 101)",
                        "第4条体温记录的序号为101，应为1到100。"},
-        RefusedRestore{"DayZero", "insert into Heat (编号, 序号) values (2, 0)", "第4条体温记录的序号为0，应为1到100。"},
+        RefusedRestore{"DayZero", "insert into Heat (编号, 序号) values (2, 0)",
+                       "第4条体温记录的序号为0，应为1到100。"},
         RefusedRestore{"ManyDaysForAShortCycle",
                        "update Comment set 天数 = 3 where 编号 = 2\n"
                        "insert into Heat (编号, 序号) with recursive d(i) as (select 2 union all select i + 1 "
@@ -76,10 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "第4条体温记录的编号为7，没有这个编号的周期。"},
         RefusedRestore{"DayWithoutCycleId", "insert into Heat (编号, 序号) values (null, 1)",
                        "第4条体温记录没有编号。"},
-        RefusedRestore{"DayWithoutNumber", "insert into Heat (编号, 序号) values (1, null)",
-                       "第4条体温记录没有序号。"},
-        RefusedRestore{"TwoRecordsOfOneDay",
-                       "drop index Heat_Day\ninsert into Heat (编号, 序号) values (1, 2)",
+        RefusedRestore{"DayWithoutNumber", "insert into Heat (编号, 序号) values (1, null)", "第4条体温记录没有序号。"},
+        RefusedRestore{"TwoRecordsOfOneDay", "drop index Heat_Day\ninsert into Heat (编号, 序号) values (1, 2)",
                        "第4条体温记录与第2条体温记录是编号为1的周期的同一天（序号2）。"},
         RefusedRestore{"CycleIdAt2To53", "update Comment set 编号 = 9007199254740992 where 编号 = 3",
                        "第3个周期的编号为9007199254740992，应小于9007199254740992。"},
@@ -100,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "第1条体温记录的体温不是有限的数。"},
         RefusedRestore{"TextForDays", "update Comment set 天数 = 'twenty' where 编号 = 2",
                        "第2个周期的天数是文字，应为整数。"},
-        RefusedRestore{"TriggerInTheFile",
-                       "create trigger wipe after update on Heat begin delete from Heat; end",
+        RefusedRestore{"TriggerInTheFile", "create trigger wipe after update on Heat begin delete from Heat; end",
                        "所选文件含有本系统的数据文件所没有的触发器“wipe”。"}),
     [](const ::testing::TestParamInfo<RefusedRestore>& refused) { return std::string(refused.param.name); });
 

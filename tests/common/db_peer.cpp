@@ -5,12 +5,13 @@
 //   exec SQL       run a statement that returns no rows
 //   count SQL      the number of rows of a select
 //   close          disconnect
+//   wait MS        how long a statement waits for a file another connection holds
 // and read one answer line per command: "ok", a number, or "error " followed by the message.
 // It ends at the end of its input, disconnecting as the program does when it ends.
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
-#include "core/error.h"
 #include "data/query.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
                 q.setSql(rest);
                 q.open();
                 answer(QString::number(q.recordCount()));
+            } else if (verb == QLatin1String("wait")) {
+                korimo::Connection::setBusyWait(rest.toInt());
+                answer(QStringLiteral("ok"));
             } else if (verb == QLatin1String("close")) {
                 conn.disconnect();
                 answer(QStringLiteral("ok"));

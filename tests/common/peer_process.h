@@ -22,6 +22,9 @@ public:
     // The number of rows, or -1 when the select failed.
     int count(const QString& sql);
     QString close() { return ask(QStringLiteral("close")); }
+    // How long the child's statements wait for a file that another connection holds (2 s unless
+    // changed), from its next open on: a test that expects the wait to fail need not wait it out.
+    QString setBusyWait(int ms) { return ask(QStringLiteral("wait ") + QString::number(ms)); }
     // Ends the child as the program ends: it disconnects and exits.
     void finish();
     // Ends the child as a crash or a kill ends it: at once, with its file left as it stands.

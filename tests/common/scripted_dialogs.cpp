@@ -120,15 +120,13 @@ std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, con
     return date;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter,
-                                                 const QString& fileName)
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter, const QString& fileName)
 {
     shown_.push_back({Kind::Open, QString(), filter, fileName, {}});
     return nextFile();
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& filter,
-                                                 const QString& fileName)
+std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& filter, const QString& fileName)
 {
     shown_.push_back({Kind::Save, QString(), filter, fileName, {}});
     return nextFile();

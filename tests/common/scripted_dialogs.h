@@ -19,8 +19,8 @@ public:
     enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Date, Passphrase, Open, Save };
     struct Shown {
         Kind kind;
-        QString title;  // the caption the real box would carry
-        QString text;   // message text, or the filter for file dialogs
+        QString title;    // the caption the real box would carry
+        QString text;     // message text, or the filter for file dialogs
         QString fileName; // proposed file name (file dialogs only)
         QDate date;       // proposed day (date questions only)
     };
@@ -33,10 +33,7 @@ public:
     // Answers for the next Yes/No or OK/Cancel questions, in order. Unscripted questions answer No.
     void answer(bool yes) { answers_.push_back(yes); }
     // Answers for the next file dialogs, in order: a path, or nullopt for Cancel. Unscripted: Cancel.
-    void choose(std::optional<QString> path)
-    {
-        files_.push_back({path.has_value(), path.value_or(QString())});
-    }
+    void choose(std::optional<QString> path) { files_.push_back({path.has_value(), path.value_or(QString())}); }
 
     // Answers for the next date questions, in order: a day, or nullopt for Cancel. Unscripted:
     // Cancel.

@@ -1,24 +1,27 @@
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
 #include "data/query.h"
 #include "data/schema.h"
 #include "peer_process.h"
 #include "temp_database.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 using namespace korimo;
-using korimo::testing::TempDatabase;
 using korimo::testing::rowsIn;
+using korimo::testing::TempDatabase;
 
 namespace {
 
@@ -36,6 +39,34 @@ QString connectError(const QString& connectionString, bool readOnly = false)
     return QStringLiteral("<connected>");
 }
 
+// How many descriptors of this process are open on the file: a connection that has opened it
+// holds one.
+int descriptorsOn(const QString& path)
+{
+    const std::filesystem::path file(QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString());
+    int count = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable; // a descriptor closed meanwhile
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == file)
+            ++count;
+    }
+    return count;
+}
+
+// Waits until the condition holds; false when it does not within 20 seconds, a safety net for a
+// hanging test and not a measurement.
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer limit(20000);
+    while (!condition()) {
+        if (limit.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(ConnectionString, IsBuiltExactly)
@@ -47,8 +78,7 @@ TEST(ConnectionString, IsBuiltExactly)
 
 TEST(ConnectionString, ParsesItsParts)
 {
-    const ConnectionParameters p =
-        parseConnectionString(BuildConnectionString(QStringLiteral("/a b/数据.mdb")));
+    const ConnectionParameters p = parseConnectionString(BuildConnectionString(QStringLiteral("/a b/数据.mdb")));
     EXPECT_EQ(p.provider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
     EXPECT_EQ(p.password, QStringLiteral("tundrave"));
     EXPECT_EQ(p.dataSource, QStringLiteral("/a b/数据.mdb"));
@@ -57,16 +87,14 @@ TEST(ConnectionString, ParsesItsParts)
 TEST(ConnectionString, DatabaseFilesLieUnderTheProgramFolder)
 {
     EXPECT_EQ(dataFilePath(QStringLiteral("/opt/korimo/")), QStringLiteral("/opt/korimo/Data/Data.mdb"));
-    EXPECT_EQ(demoDataFilePath(QStringLiteral("/opt/korimo/")),
-              QStringLiteral("/opt/korimo/Data/Data_Demo.mdb"));
+    EXPECT_EQ(demoDataFilePath(QStringLiteral("/opt/korimo/")), QStringLiteral("/opt/korimo/Data/Data_Demo.mdb"));
 }
 
 TEST(Connection, MissingFileFailsAndIsNeverCreated)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
-    EXPECT_EQ(connectError(BuildConnectionString(path)),
-              QStringLiteral("Could not find file '%1'.").arg(path));
+    EXPECT_EQ(connectError(BuildConnectionString(path)), QStringLiteral("Could not find file '%1'.").arg(path));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -87,8 +115,7 @@ TEST(Connection, FilesThatAreNotDatabasesFailOnConnect)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
-    EXPECT_EQ(connectError(BuildConnectionString(text)),
-              QStringLiteral("file is encrypted or is not a database"));
+    EXPECT_EQ(connectError(BuildConnectionString(text)), QStringLiteral("file is encrypted or is not a database"));
 
     // An empty file would open as an empty database; it holds none of the program's tables.
     const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
@@ -267,6 +294,7 @@ TEST(Connection, ExclusiveHoldIsRefusedWhileAnotherCopyHasTheFileOpen)
     // Every committed row is in the file itself; no log is left to follow it.
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-shm")));
+    ASSERT_EQ(other.setBusyWait(100), QStringLiteral("ok"));
     EXPECT_TRUE(other.open(db.path()).startsWith(QStringLiteral("error"))) << "nobody else gets in";
 
     conn.unlockExclusive();
@@ -293,6 +321,7 @@ TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
 
     Connection late;
     late.setConnectionString(db.connectionString());
+    const int heldBefore = descriptorsOn(db.path());
     std::thread starting([&] {
         try {
             late.connect();
@@ -300,9 +329,10 @@ TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
             ADD_FAILURE() << e.message().toStdString();
         }
     });
-    QThread::msleep(300); // it waits for the file meanwhile
-    ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(),
-                       QFile::encodeName(db.path()).constData()), 0);
+    // Once it has the old file open it waits for it: the file is replaced meanwhile.
+    EXPECT_TRUE(waitUntil([&] { return descriptorsOn(db.path()) > heldBefore; }))
+        << "the late connect never opened the file";
+    ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(), QFile::encodeName(db.path()).constData()), 0);
     holder.disconnect();
     starting.join();
 

@@ -18,9 +18,9 @@
 #include <string>
 
 using namespace korimo;
-using korimo::testing::TempDatabase;
 using korimo::testing::rowsIn;
 using korimo::testing::storeCycle;
+using korimo::testing::TempDatabase;
 
 namespace {
 

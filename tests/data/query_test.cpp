@@ -212,8 +212,7 @@ TEST_F(QueryTest, DeleteRemovesTheRowOrDropsANewOne)
     c.remove();
     c.remove();
     EXPECT_EQ(c.recNo(), -1);
-    EXPECT_EQ(errorOf([&] { c.remove(); }),
-              QStringLiteral("Cannot perform this operation on an empty dataset"));
+    EXPECT_EQ(errorOf([&] { c.remove(); }), QStringLiteral("Cannot perform this operation on an empty dataset"));
 }
 
 TEST_F(QueryTest, NullsReadAsZeroAndEmpty)
@@ -236,7 +235,8 @@ TEST_F(QueryTest, AggregatesReadNullAsZeroOverNoRows)
     EXPECT_EQ(q.fieldByName(QStringLiteral("MinT")).asFloat(), 0.0);
     q.close();
 
-    conn.execute(QStringLiteral("insert into Heat (编号, 序号, 体温) values (1, 1, 36.55), (1, 2, 37.1), (1, 3, 0), (2, 1, 35)"));
+    conn.execute(QStringLiteral(
+        "insert into Heat (编号, 序号, 体温) values (1, 1, 36.55), (1, 2, 37.1), (1, 3, 0), (2, 1, 35)"));
     q.open();
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("maxt")).asFloat(), 37.1);
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("MinT")).asFloat(), 36.55);
@@ -297,8 +297,7 @@ TEST_F(QueryTest, RefusedPostRaisesTheEngineMessageAndKeepsTheRow)
     q.fieldByName(QStringLiteral("编号")).setAsInteger(1);
     q.fieldByName(QStringLiteral("序号")).setAsInteger(2); // duplicate day
     q.fieldByName(QStringLiteral("体温")).setAsFloat(36.6);
-    EXPECT_EQ(errorOf([&] { q.post(); }),
-              QStringLiteral("UNIQUE constraint failed: Heat.编号, Heat.序号"));
+    EXPECT_EQ(errorOf([&] { q.post(); }), QStringLiteral("UNIQUE constraint failed: Heat.编号, Heat.序号"));
     EXPECT_EQ(q.state(), State::Insert);
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("体温")).asFloat(), 36.6);
     q.fieldByName(QStringLiteral("序号")).setAsInteger(3);
@@ -366,8 +365,9 @@ TEST_F(QueryTest, TextThatDoesNotParseIsRefusedAndTheColumnKeepsItsValue)
     days.setSql(QStringLiteral("select * from Heat"));
     days.open();
     for (const char* typed : {"36..5", "-", "36,5", "abc"}) {
-        EXPECT_EQ(errorOf([&] { days.fieldByName(QStringLiteral("体温")).setAsText(QString::fromUtf8(typed)); }),
-                  QStringLiteral("'%1' is not a valid floating point value for field '体温'").arg(QString::fromUtf8(typed)));
+        EXPECT_EQ(
+            errorOf([&] { days.fieldByName(QStringLiteral("体温")).setAsText(QString::fromUtf8(typed)); }),
+            QStringLiteral("'%1' is not a valid floating point value for field '体温'").arg(QString::fromUtf8(typed)));
     }
     EXPECT_DOUBLE_EQ(days.fieldByName(QStringLiteral("体温")).asFloat(), 36.5);
     days.fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("3.65e1"));
@@ -420,8 +420,7 @@ TEST_F(QueryTest, UnknownFieldIsReported)
 {
     Query& c = cycles();
     c.setObjectName(QStringLiteral("Q1"));
-    EXPECT_EQ(errorOf([&] { c.fieldByName(QStringLiteral("体重")); }),
-              QStringLiteral("Q1: Field '体重' not found"));
+    EXPECT_EQ(errorOf([&] { c.fieldByName(QStringLiteral("体重")); }), QStringLiteral("Q1: Field '体重' not found"));
 }
 
 namespace {

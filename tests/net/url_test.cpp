@@ -10,44 +10,73 @@
 namespace korimo::net {
 namespace {
 
-TEST(Url, TakesApartHttpUrls)
+// The one grammar of a URL, for the client's requests and for the check that the update service
+// can be reached: a case either takes the URL apart or names why it is refused.
+TEST(Url, TakesApartHttpUrlsAndRefusesWhatCannotBeRequested)
 {
     struct Case {
         std::string url;
-        std::string lookupHost;
-        int port;
-        std::string hostHeader;
-        std::string target;
+        std::string refusal; // empty: taken apart as follows
+        std::string lookupHost{};
+        int port = 0;
+        std::string hostHeader{};
+        std::string target{};
     };
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:8765/korimo/Update.asp?Command=Version", "127.0.0.1", 8765, "127.0.0.1:8765",
+        {"http://127.0.0.1:8765/korimo/Update.asp?Command=Version", "", "127.0.0.1", 8765, "127.0.0.1:8765",
          "/korimo/Update.asp?Command=Version"},
-        {"http://update.example.org/Update.asp", "update.example.org", 80, "update.example.org", "/Update.asp"},
-        {"HTTP://Host:80/x", "Host", 80, "Host", "/x"},
-        {"http://host:0080", "host", 80, "host", "/"},
-        {"http://host:", "host", 80, "host", "/"},
-        {"http://host", "host", 80, "host", "/"},
-        {"http://host?Command=Version", "host", 80, "host", "/?Command=Version"},
-        {"http://host/a?b=/c#frag", "host", 80, "host", "/a?b=/c"},
-        {"http://[::1]:8080/x", "::1", 8080, "[::1]:8080", "/x"},
-        {"http://h/\xb0\xe6\xb1\xbe", "h", 80, "h", "/\xb0\xe6\xb1\xbe"}, // code page 936 bytes pass unchanged
+        {"http://update.example.org/Update.asp", "", "update.example.org", 80, "update.example.org", "/Update.asp"},
+        {"HTTP://Host:80/x", "", "Host", 80, "Host", "/x"},
+        {"http://host:0080", "", "host", 80, "host", "/"},
+        // An empty port is the default port (RFC 3986, 3.2.3).
+        {"http://host:", "", "host", 80, "host", "/"},
+        {"http://host", "", "host", 80, "host", "/"},
+        {"http://host?Command=Version", "", "host", 80, "host", "/?Command=Version"},
+        {"http://host/a?b=/c#frag", "", "host", 80, "host", "/a?b=/c"},
+        {"http://[::1]:8080/x", "", "::1", 8080, "[::1]:8080", "/x"},
+        {"http://h/\xb0\xe6\xb1\xbe", "", "h", 80, "h", "/\xb0\xe6\xb1\xbe"}, // code page 936 bytes pass unchanged
+
+        {"", "only http:// is supported"},
+        {"https://host/", "only http:// is supported"},
+        {"host/x", "only http:// is supported"},
+        {"127.0.0.1:8765/korimo", "only http:// is supported"},
+        {"http://", "no host"},
+        {"http:///x", "no host"},
+        {"http:///Update.asp", "no host"},
+        {"http://u:p@host/", "user information is not supported"},
+        {"http://u@127.0.0.1:8765/", "user information is not supported"},
+        {"http://host:0/", "bad port"},
+        {"http://host:65536/", "bad port"},
+        {"http://127.0.0.1:99999/u", "bad port"},
+        {"http://host:8a/", "bad port"},
+        {"http://127.0.0.1:eighty/u", "bad port"},
+        {"http://host:+80/", "bad port"},
+        {"http://a:1:2/", "bad port"},
+        {"http://::1:80/", "bad port"}, // an IPv6 address needs its brackets
+        {"http://[::1/", "bad IPv6 literal"},
+        {"http://[]/", "bad IPv6 literal"},
+        {"http://host/a b", "control character or blank"},
+        {"http://host/\r\nX: y", "control character or blank"},
+        {"http://host/\x7f", "control character or blank"},
+        {std::string("http://host/\0", 13), "control character or blank"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        if (!c.refusal.empty()) {
+            try {
+                parseUrl(c.url);
+                ADD_FAILURE() << "taken apart";
+            } catch (const HttpError& e) {
+                const std::string message = e.what();
+                EXPECT_TRUE(message.starts_with("Invalid URL (" + c.refusal + "): ")) << message;
+            }
+            continue;
+        }
         const Url url = parseUrl(c.url);
-        EXPECT_EQ(url.lookupHost(), c.lookupHost) << c.url;
-        EXPECT_EQ(url.port, c.port) << c.url;
-        EXPECT_EQ(url.hostHeader(), c.hostHeader) << c.url;
-        EXPECT_EQ(url.target, c.target) << c.url;
-    }
-}
-
-TEST(Url, RefusesWhatCannotBeRequested)
-{
-    for (const std::string& url : std::vector<std::string>{"", "http://", "http:///x", "https://host/", "host/x", "http://u:p@host/",
-                                  "http://host:0/", "http://host:65536/", "http://host:8a/", "http://a:1:2/",
-                                  "http://[::1/", "http://host/a b", "http://host/\r\nX: y", "http://host/\x7f",
-                                  std::string("http://host/\0", 13)}) {
-        EXPECT_THROW(parseUrl(url), HttpError) << url;
+        EXPECT_EQ(url.lookupHost(), c.lookupHost);
+        EXPECT_EQ(url.port, c.port);
+        EXPECT_EQ(url.hostHeader(), c.hostHeader);
+        EXPECT_EQ(url.target, c.target);
     }
 }
 
@@ -78,7 +107,8 @@ TEST(Url, ResolvesLocationsAgainstTheCurrentUrl)
     for (const auto& c : cases)
         EXPECT_EQ(resolveReference(base, c.reference), c.result) << c.reference;
 
-    for (const std::string& bad : std::vector<std::string>{"https://h/", "ftp://h/", "/a b", "/x\r\nInjected: 1", "mailto:x@y"})
+    for (const std::string& bad :
+         std::vector<std::string>{"https://h/", "ftp://h/", "/a b", "/x\r\nInjected: 1", "mailto:x@y"})
         EXPECT_THROW(resolveReference(base, bad), HttpError) << bad;
 }
 

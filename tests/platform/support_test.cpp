@@ -68,10 +68,12 @@ TEST(IniFile, ReadsValuesAsTheClassicProfileReaderDoes)
                 "[Ver]\n"
                 "Ver=\"3.1\"\n"
                 "Empty=\n"
-                "Long=" + QByteArray(3000, 'a') + "\n"
-                "Name=体温\n"
-                "[Ver]\n"
-                "Other=later section ignored\n");
+                "Long="
+                + QByteArray(3000, 'a')
+                + "\n"
+                  "Name=体温\n"
+                  "[Ver]\n"
+                  "Other=later section ignored\n");
     }
     const struct {
         const char* section;
@@ -90,7 +92,7 @@ TEST(IniFile, ReadsValuesAsTheClassicProfileReaderDoes)
     for (const auto& c : cases)
         EXPECT_EQ(platform::readIniString(file, QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value)
             << c.section << "/" << c.key;
-    EXPECT_EQ(platform::readIniString(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("Ver"),
-                                      QStringLiteral("Ver")),
-              QString());
+    EXPECT_EQ(
+        platform::readIniString(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("Ver"), QStringLiteral("Ver")),
+        QString());
 }

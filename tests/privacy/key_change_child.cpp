@@ -22,7 +22,10 @@ namespace {
 
 class Working final : public korimo::backup::WorkingDatabase {
 public:
-    explicit Working(QString path) : path_(std::move(path)) { conn.setConnectionString(korimo::BuildConnectionString(path_)); }
+    explicit Working(QString path) : path_(std::move(path))
+    {
+        conn.setConnectionString(korimo::BuildConnectionString(path_));
+    }
     QString dataFile() const override { return path_; }
     korimo::Connection* connection() override { return conn.isConnected() ? &conn : nullptr; }
     void close() override { conn.disconnect(); }
@@ -55,14 +58,16 @@ int main(int argc, char** argv)
     Working working(dataFile);
     working.conn.connect();
     QString why;
-    const auto result = korimo::privacy::changeWorkingKey(working, key ? &*key : nullptr, &why, [stopAt](korimo::privacy::KeyChangeStep step) {
-        if (static_cast<int>(step) != stopAt)
-            return;
-        std::printf("at %d\n", stopAt);
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    });
-    std::fprintf(stderr, "the change ended before the step: %d %s\n", static_cast<int>(result), why.toUtf8().constData());
+    const auto result = korimo::privacy::changeWorkingKey(working, key ? &*key : nullptr, &why,
+                                                          [stopAt](korimo::privacy::KeyChangeStep step) {
+                                                              if (static_cast<int>(step) != stopAt)
+                                                                  return;
+                                                              std::printf("at %d\n", stopAt);
+                                                              std::fflush(stdout);
+                                                              for (;;)
+                                                                  ::pause();
+                                                          });
+    std::fprintf(stderr, "the change ended before the step: %d %s\n", static_cast<int>(result),
+                 why.toUtf8().constData());
     return 1;
 }

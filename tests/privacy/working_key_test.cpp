@@ -105,13 +105,12 @@ TEST(WorkingKey, SetChangeAndRemoveKeepEveryRowAndTheFileOpensWithTheNewKeyAlone
             key = DatabaseKey::forNewFile(secretOf(c.passphrase));
         std::vector<KeyChangeStep> steps;
         QString why;
-        ASSERT_EQ(changeWorkingKey(folder, key ? &*key : nullptr, &why,
-                                   [&](KeyChangeStep s) { steps.push_back(s); }),
+        ASSERT_EQ(changeWorkingKey(folder, key ? &*key : nullptr, &why, [&](KeyChangeStep s) { steps.push_back(s); }),
                   KeyChange::Done)
             << why.toStdString();
-        EXPECT_EQ(steps, (std::vector<KeyChangeStep>{KeyChangeStep::Held, KeyChangeStep::Copied,
-                                                     KeyChangeStep::Checked, KeyChangeStep::Replaced,
-                                                     KeyChangeStep::Reopened}));
+        EXPECT_EQ(steps,
+                  (std::vector<KeyChangeStep>{KeyChangeStep::Held, KeyChangeStep::Copied, KeyChangeStep::Checked,
+                                              KeyChangeStep::Replaced, KeyChangeStep::Reopened}));
         EXPECT_EQ(opensWith(folder.dataFile(), c.passphrase), c.opens);
         if (!previous.isEmpty()) {
             EXPECT_THROW(checkFileKey(folder.dataFile(), DatabaseKey::forFile(folder.dataFile(), secretOf(previous))),
@@ -192,9 +191,12 @@ TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
         {"remove", QStringLiteral("旧 old"), QString()},
     };
     const std::pair<KeyChangeStep, const char*> steps[] = {
-        {KeyChangeStep::Held, "held"},         {KeyChangeStep::Copied, "copied"},
-        {KeyChangeStep::Checked, "checked"},   {KeyChangeStep::KeptCopyCopied, "kept copy copied"},
-        {KeyChangeStep::Replaced, "replaced"}, {KeyChangeStep::Reopened, "reopened"},
+        {KeyChangeStep::Held, "held"},
+        {KeyChangeStep::Copied, "copied"},
+        {KeyChangeStep::Checked, "checked"},
+        {KeyChangeStep::KeptCopyCopied, "kept copy copied"},
+        {KeyChangeStep::Replaced, "replaced"},
+        {KeyChangeStep::Reopened, "reopened"},
         {KeyChangeStep::KeptCopyReplaced, "kept copy replaced"},
     };
     for (const Case& c : cases) {
