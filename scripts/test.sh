@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korimo with its tests (warnings as errors), checks src/ with
-# clang-tidy and runs every test.
+# Installs what is missing, builds Korimo with its tests (warnings as errors), checks the layers,
+# the layout of the sources and src/ with clang-tidy, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
