@@ -1,5 +1,6 @@
 #include "app/icons.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 // The pictures live in a static library's resources, which the linker would drop unless they are
@@ -31,10 +32,15 @@ QIcon toolbarIcon(const QString& name)
 
 QIcon applicationIcon()
 {
-    initIconResource();
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(kFolder + QStringLiteral("korimo-%1.png").arg(size), QSize(size, size));
+    // Decoding its seven pictures takes milliseconds, and the start asks for it twice (for the
+    // application and for the main window): decoded once, let go with the application.
+    static QIcon icon;
+    if (icon.isNull()) {
+        initIconResource();
+        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+            icon.addFile(kFolder + QStringLiteral("korimo-%1.png").arg(size), QSize(size, size));
+        qAddPostRoutine([] { icon = QIcon(); });
+    }
     return icon;
 }
 
