@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libsqlcipher-dev
+  qt6-base-dev libsqlcipher-dev libssl-dev
   librsvg2-bin fp-utils
   cups-client
   fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core
@@ -13,18 +13,19 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libbenchmark-dev
 )
+# libssl-dev: the key of a passphrase is derived with the cryptography the database engine uses.
 # librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at
 # build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it. The three
 # font packages hold the faces Korimo draws in, whatever else the machine has: AR PL UMing for
 # "宋体", "Roman" and the dialogs, WenQuanYi Zen Hei for the Han characters UMing lacks, DejaVu Sans
 # for "Arial".
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
-# libFuzzer, clang-tidy, which checks src/, what the package tests use: the desktop entry and
-# AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's
+# libFuzzer, clang-tidy, which checks src/, clang-format, which checks the layout of the sources,
+# what the package tests use: the desktop entry and AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's
 # dependencies, and lintian, which checks the package; and the desktop's accessibility bus with its
 # Python bindings, over which a test reads Korimo as a screen reader does.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy
+  packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy clang-format
              desktop-file-utils appstream dpkg-dev file lintian
              dbus at-spi2-core python3-pyatspi)
 fi

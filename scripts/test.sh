@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korimo with its tests (warnings as errors), checks src/ with
-# clang-tidy and runs every test; then builds the tests of the libraries a second time, in
-# build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer, and runs them there.
-# Arguments go to CTest in both trees (scripts/test.sh -R Restore runs the restore tests twice).
+# Installs what is missing, builds Korimo with its tests (warnings as errors), checks the layers,
+# the layout of the sources and src/ with clang-tidy, and runs every test; then builds the tests of
+# the libraries a second time, in build-sanitize/ with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs them there. Arguments go to CTest in both trees
+# (scripts/test.sh -R Restore runs the restore tests twice).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,12 @@ took "installing what is missing"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORIMO_WERROR=ON >/dev/null
 cmake --build build
 took "building"
+
+# No room includes a header of a room above it.
+scripts/check_layers.sh
+# Every C++ source is laid out as .clang-format says.
+find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+took "layers and layout"
 
 # The checked-in .clang-tidy over every source file of src/ in build/compile_commands.json; any
 # finding fails the run.

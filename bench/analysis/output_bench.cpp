@@ -12,6 +12,7 @@
 #include "analysis/csv_import.h"
 #include "analysis/cycle_report.h"
 #include "data/connection.h"
+#include "data/transaction.h"
 #include "platform/fonts.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
@@ -39,7 +40,7 @@ constexpr int kDays = 30;
 // Biphasic cycles with a remark now and then, one of them long enough to wrap in the report.
 void storeCycles(Connection& conn)
 {
-    conn.beginTrans();
+    Transaction transaction(conn);
     for (int c = 0; c < kCycles; ++c) {
         std::vector<testing::TestDay> days;
         for (int d = 1; d <= kDays; ++d) {
@@ -53,10 +54,9 @@ void storeCycles(Connection& conn)
                 remark = QStringLiteral("感冒发热，服用退烧药后体温偏高，夜里睡得很晚，早上测量时间推迟了一小时");
             days.emplace_back(reading, d <= 5, d == 14, remark);
         }
-        testing::storeCycle(conn, QDate(1900, 1, 1).addDays(30L * c), kDays, QStringLiteral("周期%1").arg(c + 1),
-                            days);
+        testing::storeCycle(conn, QDate(1900, 1, 1).addDays(30L * c), kDays, QStringLiteral("周期%1").arg(c + 1), days);
     }
-    conn.commitTrans();
+    transaction.commit();
 }
 
 // The longest time the event loop had no turn while `command` ran.

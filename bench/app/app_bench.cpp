@@ -2,23 +2,33 @@
 //
 // Start-up: from process start to the main window painted, with the demonstration data as the
 // working data, against an empty Qt window started the same way (target: Korimo at most 1.5 times
-// the empty window). Each start is a fresh process (startup_probe and empty_window_probe, beside
-// this program); the time runs from just before the spawn to the end of the window's first paint.
+// the empty window), and against the fair floor: a window of the same size showing one Chinese
+// label in Korimo's face while the working file opens beside it, key derivation and all (target:
+// Korimo at most 10 ms above it). Each start is a fresh process (startup_probe, empty_window_probe
+// and fair_floor_probe, beside this program); the time runs from just before the spawn to the end
+// of the window's first paint.
 //
-// The draw command: Button5Click() on the shown window for a 100-day cycle with a reading every
-// day and flags on many days, its queries included (target: at most 10 ms), and painting the chart
-// into an 814 x 376 image (target: at most 10 ms).
+// Start-up with a passphrase: the same, on a working file with a passphrase of its own, the
+// question answered the moment it is up, less the time it waited for that answer, in turns with
+// start-up without one; and the derivation of the passphrase's key alone.
+//
+// The draw command: a click on "绘制曲线" (Button5Click) on the shown window for a 100-day cycle
+// with a reading every day and flags on many days, its queries included (target: at most 10 ms),
+// and painting the chart into an 814 x 376 image (target: at most 10 ms).
 //
 // Run: build/bench/app/app_bench [--startup_runs=N] [Google Benchmark options]
 
 #include "app/main_window.h"
 #include "app/skin.h"
+#include "bench_passphrase.h"
 #include "chart/chart.h"
 #include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/database_key.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 #include "data/values.h"
 #include "platform/fonts.h"
 #include "scripted_dialogs.h"
@@ -29,6 +39,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +106,7 @@ private:
 struct StartupTime {
     double to_main_ms = 0;  // spawn to the first line of main(): loading and linking
     double to_shown_ms = 0; // spawn to the end of the first paint
+    double typing_ms = 0;   // the passphrase question waiting for its answer
     double cpu_ms = 0;      // processor time of the whole child (user and system), up to its exit
     std::string error;      // empty when the probe succeeded
 };
@@ -102,7 +114,8 @@ struct StartupTime {
 // A child program beside this one and the window it is to show.
 struct Probe {
     const char* program;
-    const char* mode;
+    const char* mode;             // nullptr: the program shows one kind of window only
+    const char* option = nullptr; // "passphrase": the working file has one, asked for first
 };
 // Korimo's main window, as the program starts it.
 constexpr Probe kKorimo{"startup_probe", "korimo"};
@@ -110,11 +123,16 @@ constexpr Probe kKorimo{"startup_probe", "korimo"};
 constexpr Probe kEmptyWindow{"empty_window_probe", "empty"};
 // An empty window from the probe that has Korimo linked in: what loading Korimo's libraries costs.
 constexpr Probe kEmptyWindowKorimoLibraries{"startup_probe", "empty"};
+// Korimo on a working file with a passphrase: the question, answered at once, then the main window.
+constexpr Probe kKorimoPassphrase{"startup_probe", "korimo", "passphrase"};
+// The fair floor: a window of the same size with one label in Korimo's face, done once it is
+// painted and the working file, opened beside it, is open.
+constexpr Probe kFairFloor{"fair_floor_probe", nullptr};
 
 StartupTime startOnce(const Probe& which, const QString& folder)
 {
     StartupTime result;
-    const char* mode = which.mode;
+    const std::string mode = which.mode != nullptr ? which.mode : "";
     const std::string probe =
         (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(which.program)).toStdString();
     const std::string folder_arg = folder.toStdString();
@@ -129,8 +147,13 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str()), const_cast<char*>(mode),
-                            const_cast<char*>(folder_arg.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
+    if (which.mode != nullptr)
+        argv.push_back(const_cast<char*>(which.mode));
+    argv.push_back(const_cast<char*>(folder_arg.c_str()));
+    if (which.option != nullptr)
+        argv.push_back(const_cast<char*>(which.option));
+    argv.push_back(nullptr);
 
     pid_t pid = 0;
     const long long spawned_at = monotonicNanoseconds();
@@ -155,20 +178,23 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     close(out[0]);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
 
     long long main_ns = 0;
     long long shown_ns = 0;
+    long long typing_ns = 0;
     const size_t line = output.find("startup-probe main_ns=");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos
-        || std::sscanf(output.c_str() + line, "startup-probe main_ns=%lld shown_ns=%lld", &main_ns, &shown_ns) != 2) {
+        || std::sscanf(output.c_str() + line, "startup-probe main_ns=%lld shown_ns=%lld typing_ns=%lld", &main_ns,
+                       &shown_ns, &typing_ns)
+            != 3) {
         result.error = std::string(which.program) + " " + mode + " failed (status " + std::to_string(status)
-                       + "): " + output;
+            + "): " + output;
         return result;
     }
     result.to_main_ms = static_cast<double>(main_ns - spawned_at) / 1e6;
     result.to_shown_ms = static_cast<double>(shown_ns - spawned_at) / 1e6;
+    result.typing_ms = static_cast<double>(typing_ns) / 1e6;
     const auto ms = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
@@ -222,6 +248,11 @@ void BM_StartupEmptyWindowKorimoLibraries(benchmark::State& state)
 void BM_StartupKorimo(benchmark::State& state)
 {
     startupOf(state, kKorimo);
+}
+
+void BM_StartupFairFloor(benchmark::State& state)
+{
+    startupOf(state, kFairFloor);
 }
 
 // Opening and keying the working file once, in this process: the key derivation that start-up
@@ -299,8 +330,122 @@ void BM_StartupRatio(benchmark::State& state)
     // Processor time is less at the mercy of other work on the machine than the elapsed time.
     state.counters["cpu_ratio"] = median(korimo_cpu) / median(empty_cpu);
     state.SetLabel(std::string(ratio <= 1.5 ? "within" : "OVER") + " the target of 1.5; "
-                   + (median(korimo) <= budget ? "within" : "OVER")
-                   + " empty window + key derivation + 10 ms");
+                   + (median(korimo) <= budget ? "within" : "OVER") + " empty window + key derivation + 10 ms");
+}
+
+// Korimo against the fair floor, in turns as above: the ratio of the medians, and how far Korimo
+// stands above the floor, which is to be at most 10 ms.
+void BM_StartupFloorRatio(benchmark::State& state)
+{
+    DemoProgramFolder folder;
+    if (!folder.error().empty()) {
+        state.SkipWithError(folder.error().c_str());
+        return;
+    }
+    for (const Probe& which : {kFairFloor, kKorimo}) {
+        if (const StartupTime warm = startOnce(which, folder.path()); !warm.error.empty()) {
+            state.SkipWithError(warm.error.c_str());
+            return;
+        }
+    }
+    std::vector<double> floor;
+    std::vector<double> korimo;
+    std::vector<double> floor_cpu;
+    std::vector<double> korimo_cpu;
+    for (auto _ : state) {
+        const StartupTime f = startOnce(kFairFloor, folder.path());
+        const StartupTime k = startOnce(kKorimo, folder.path());
+        if (!f.error.empty() || !k.error.empty()) {
+            state.SkipWithError((f.error + k.error).c_str());
+            return;
+        }
+        state.SetIterationTime(k.to_shown_ms / 1e3);
+        floor.push_back(f.to_shown_ms);
+        korimo.push_back(k.to_shown_ms);
+        floor_cpu.push_back(f.cpu_ms);
+        korimo_cpu.push_back(k.cpu_ms);
+    }
+    const double over = median(korimo) - median(floor);
+    state.counters["floor_ms"] = median(floor);
+    state.counters["korimo_ms"] = median(korimo);
+    state.counters["over_ms"] = over;
+    state.counters["ratio"] = median(korimo) / median(floor);
+    state.counters["cpu_ratio"] = median(korimo_cpu) / median(floor_cpu);
+    state.SetLabel(std::string(over <= 10.0 ? "within" : "OVER") + " the fair floor + 10 ms");
+}
+
+// Start-up on a working file with a passphrase against start-up on one without, in turns: the
+// question, the key derivation it waits for (on a thread of its own, with the question up) and
+// the main window, less the time the question waits for the user's typing, which the probe
+// answers at once and measures.
+void BM_StartupWithPassphrase(benchmark::State& state)
+{
+    DemoProgramFolder plain;
+    DemoProgramFolder keyed;
+    if (!plain.error().empty() || !keyed.error().empty()) {
+        state.SkipWithError((plain.error() + keyed.error()).c_str());
+        return;
+    }
+    {
+        QString passphrase = QString::fromUtf8(kBenchPassphrase);
+        const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(passphrase));
+        const QString file = dataFilePath(keyed.path());
+        const QString copy = file + QStringLiteral(".keyed");
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(file));
+        QFile(copy).open(QIODevice::WriteOnly);
+        conn.copyTo(copy, &key);
+        conn.disconnect();
+        QFile::remove(file);
+        QFile::rename(copy, file);
+    }
+    for (const auto& [which, folder] : {std::pair{kKorimo, &plain}, std::pair{kKorimoPassphrase, &keyed}}) {
+        if (const StartupTime warm = startOnce(which, folder->path()); !warm.error.empty()) {
+            state.SkipWithError(warm.error.c_str());
+            return;
+        }
+    }
+    std::vector<double> without;
+    std::vector<double> with;
+    std::vector<double> typing;
+    for (auto _ : state) {
+        const StartupTime p = startOnce(kKorimo, plain.path());
+        const StartupTime k = startOnce(kKorimoPassphrase, keyed.path());
+        if (!p.error.empty() || !k.error.empty()) {
+            state.SkipWithError((p.error + k.error).c_str());
+            return;
+        }
+        state.SetIterationTime((k.to_shown_ms - k.typing_ms) / 1e3);
+        without.push_back(p.to_shown_ms);
+        with.push_back(k.to_shown_ms - k.typing_ms);
+        typing.push_back(k.typing_ms);
+    }
+    state.counters["without_ms"] = median(without);
+    state.counters["with_ms"] = median(with);
+    state.counters["typing_ms"] = median(typing);
+    state.counters["more_ms"] = median(with) - median(without);
+}
+
+// The key of a passphrase, derived as the program derives it (PBKDF2-HMAC-SHA1, 64,000 rounds),
+// against opening a file with the program's password, where the engine derives it.
+void BM_PassphraseKeyDerivation(benchmark::State& state)
+{
+    DemoProgramFolder folder;
+    if (!folder.error().empty()) {
+        state.SkipWithError(folder.error().c_str());
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        QString passphrase = QString::fromUtf8(kBenchPassphrase);
+        const Secret secret = Secret::fromText(passphrase);
+        const long long started = monotonicNanoseconds();
+        const DatabaseKey key = DatabaseKey::forFile(dataFilePath(folder.path()), secret);
+        times.push_back(static_cast<double>(monotonicNanoseconds() - started) / 1e6);
+        benchmark::DoNotOptimize(key);
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    state.counters["median_ms"] = median(times);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,13 +466,13 @@ public:
         Connection conn;
         conn.setConnectionString(BuildConnectionString(dataFilePath(path())));
         conn.connect();
-        conn.beginTrans();
+        Transaction transaction(conn);
         QDate start(2010, 1, 4);
         addCycle(conn, start, kCycleDays);
         start = start.addDays(kCycleDays);
         for (int i = 0; i < 13; ++i, start = start.addDays(28))
             addCycle(conn, start, 28);
-        conn.commitTrans();
+        transaction.commit();
         conn.disconnect();
     }
     QString path() const { return dir_.path() + QLatin1Char('/'); }
@@ -406,7 +551,7 @@ public:
             return "the line has " + std::to_string(chart().lineSeries().count()) + " points, not 100";
         if (chart().pointSeries().count() != DrawProgramFolder::expectedMarkers())
             return "the chart has " + std::to_string(chart().pointSeries().count()) + " markers, not "
-                   + std::to_string(DrawProgramFolder::expectedMarkers());
+                + std::to_string(DrawProgramFolder::expectedMarkers());
         if (chart().size() != QSize(Chart::kDefaultWidth, Chart::kDefaultHeight))
             return "the chart is not 814 x 376";
         return {};
@@ -426,9 +571,9 @@ void BM_DrawCommand(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state)
-        w.Button5Click();
+        draw->click();
     if (const std::string error = shown.check(); !error.empty())
         state.SkipWithError(error.c_str());
     state.counters["points"] = shown.chart().lineSeries().count();
@@ -443,9 +588,9 @@ void BM_DrawCommandOnScreen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    TFrm_Main& w = shown.window();
+    QPushButton* draw = testing::control<QPushButton>(shown.window(), "Button5");
     for (auto _ : state) {
-        w.Button5Click();
+        draw->click();
         QCoreApplication::processEvents();
     }
     if (const std::string error = shown.check(); !error.empty())
@@ -509,15 +654,41 @@ int main(int argc, char** argv)
     applySkin(app);
 
     benchmark::RegisterBenchmark("BM_StartupEmptyWindow", BM_StartupEmptyWindow)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupEmptyWindowKorimoLibraries", BM_StartupEmptyWindowKorimoLibraries)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupKorimo", BM_StartupKorimo)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_KeyDerivation", BM_KeyDerivation)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StartupRatio", BM_StartupRatio)
-        ->UseManualTime()->Iterations(g_startup_runs)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartupFairFloor", BM_StartupFairFloor)
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartupFloorRatio", BM_StartupFloorRatio)
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StartupWithPassphrase", BM_StartupWithPassphrase)
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PassphraseKeyDerivation", BM_PassphraseKeyDerivation)
+        ->UseManualTime()
+        ->Iterations(g_startup_runs)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommand", BM_DrawCommand)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawCommandOnScreen", BM_DrawCommandOnScreen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PaintChartImage", BM_PaintChartImage)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // Run: build/bench/data/bench_data
 #include "data/connection.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "temp_database.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ korimo::testing::TempDatabase& bigDatabase()
         korimo::testing::TempDatabase d;
         Connection conn;
         conn.setConnectionString(d.connectionString());
-        conn.beginTrans();
+        Transaction transaction(conn);
         for (int c = 1; c <= 1000; ++c) {
             conn.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 100, 'cycle %2')")
                              .arg(40000 + c * 100)
@@ -34,7 +35,7 @@ korimo::testing::TempDatabase& bigDatabase()
                            .arg(36.2 + (day % 7) / 10.0);
             conn.execute(sql);
         }
-        conn.commitTrans();
+        transaction.commit();
         return d;
     }();
     return db;

@@ -7,10 +7,12 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transaction.h"
 #include "data/values.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,7 +35,7 @@ public:
         createDatabaseFile(demoDataFilePath(path()), QLatin1String(kDatabasePassword));
         Connection conn;
         conn.setConnectionString(BuildConnectionString(data));
-        conn.beginTrans();
+        Transaction transaction(conn);
         for (int c = 1; c <= 1000; ++c) {
             conn.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (%1, 100, 'c%2')")
                              .arg(30000 + c * 100)
@@ -47,7 +49,7 @@ public:
                            .arg(30000 + c * 100 + d - 1);
             conn.execute(sql);
         }
-        conn.commitTrans();
+        transaction.commit();
     }
     QString path() const { return dir_.path() + QLatin1Char('/'); }
 
@@ -70,6 +72,7 @@ void SaveNewCycle(benchmark::State& state)
 {
     TFrm_Main& w = window();
     Query* cycles = testing::control<Query>(w, "Q1");
+    QPushButton* save = testing::control<QPushButton>(w, "Button2");
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -77,7 +80,7 @@ void SaveNewCycle(benchmark::State& state)
         cycles->fieldByName(QStringLiteral("起始日期")).setAsDateTime(toDateTimeValue(QDate(2020, 1, 1)) + n++);
         cycles->fieldByName(QStringLiteral("天数")).setAsInteger(100);
         state.ResumeTiming();
-        w.Button2Click();
+        save->click();
     }
 }
 BENCHMARK(SaveNewCycle)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -86,8 +89,9 @@ void SaveUnchangedCycle(benchmark::State& state)
 {
     TFrm_Main& w = window();
     testing::control<Query>(w, "Q1")->last();
+    QPushButton* save = testing::control<QPushButton>(w, "Button2");
     for (auto _ : state)
-        w.Button2Click();
+        save->click();
 }
 BENCHMARK(SaveUnchangedCycle)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -22,8 +22,7 @@ namespace {
 
 const QString kNotFound = QStringLiteral("未检出");
 
-template <class W>
-W* place(W* widget, const char* name, QRect geometry)
+template <class W> W* place(W* widget, const char* name, QRect geometry)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
@@ -49,8 +48,9 @@ QStringList rowOf(const CycleRecord& c, const ShiftAnalysis& a, double today)
 
 QStringList TFrmCycleAnalysis::tableColumns()
 {
-    return {QStringLiteral("起始日期"), QStringLiteral("天数"), QStringLiteral("说明"), QStringLiteral("升温日"),
-            QStringLiteral("覆盖线"), QStringLiteral("排卵日(估计)"), QStringLiteral("高温期天数")};
+    return {QStringLiteral("起始日期"),  QStringLiteral("天数"),   QStringLiteral("说明"),
+            QStringLiteral("升温日"),    QStringLiteral("覆盖线"), QStringLiteral("排卵日(估计)"),
+            QStringLiteral("高温期天数")};
 }
 
 TFrmCycleAnalysis::TFrmCycleAnalysis(AnalysisContext context, QWidget* parent)

@@ -41,7 +41,7 @@ QString decoded(const QByteArray& bytes)
 // Reads the records of a text, one character at a time.
 class Reader {
 public:
-    explicit Reader(const QString& text) : text_(text) {}
+    explicit Reader(const QString& text) : text_(text) { }
 
     std::vector<Record> records()
     {

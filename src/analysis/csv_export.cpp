@@ -1,8 +1,8 @@
 #include "analysis/csv_export.h"
 
 #include "analysis/csv.h"
-#include "chart/chart_output.h"
 #include "data/values.h"
+#include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
 
@@ -20,14 +20,13 @@ QString isoDate(const std::optional<double>& dateTime)
 
 QStringList cycleFields(const CycleRecord& c)
 {
-    return {QString::number(c.id), isoDate(c.startDate), c.days ? QString::number(*c.days) : QString(),
-            c.note};
+    return {QString::number(c.id), isoDate(c.startDate), c.days ? QString::number(*c.days) : QString(), c.note};
 }
 
 QStringList dayFields(const DayRecord& d)
 {
     return {QString::number(d.day), isoDate(d.date), d.temperature ? floatText(*d.temperature) : QString(),
-            d.menstruation, d.intercourse, d.remark};
+            d.menstruation,         d.intercourse,   d.remark};
 }
 
 } // namespace
@@ -35,7 +34,7 @@ QStringList dayFields(const DayRecord& d)
 QStringList csvColumns()
 {
     return {QStringLiteral("编号"), QStringLiteral("起始日期"), QStringLiteral("天数"), QStringLiteral("说明"),
-            QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("体温"), QStringLiteral("月经"),
+            QStringLiteral("序号"), QStringLiteral("日期"),     QStringLiteral("体温"), QStringLiteral("月经"),
             QStringLiteral("同房"), QStringLiteral("备注")};
 }
 
@@ -73,8 +72,8 @@ void writeExport(QIODevice& file, const QByteArray& bytes, platform::WorkSteps* 
     if (steps != nullptr)
         steps->stage(QStringLiteral("正在写入文件：已写入%1 MB，共%2 MB"), pieces);
     for (int i = 0; i < pieces; ++i) {
-        chart::writeAll(file, QByteArray::fromRawData(bytes.constData() + i * kPiece,
-                                                      std::min(kPiece, bytes.size() - i * kPiece)));
+        platform::writeAll(
+            file, QByteArray::fromRawData(bytes.constData() + i * kPiece, std::min(kPiece, bytes.size() - i * kPiece)));
         platform::stepOrStop(steps, i + 1);
     }
 }
@@ -84,8 +83,8 @@ bool mayWrite(QWidget* parent, const QString& target)
     const QFileInfo existing(target);
     if (!existing.exists())
         return true;
-    return platform::dialogs().confirm(parent, QStringLiteral("文件\"") + target
-                                                   + QStringLiteral("\"已经存在，是否替换？"));
+    return platform::dialogs().confirm(parent,
+                                       QStringLiteral("文件\"") + target + QStringLiteral("\"已经存在，是否替换？"));
 }
 
 void exportCsvCommand(QWidget* parent, Connection& connection)
@@ -101,7 +100,7 @@ void exportCsvCommand(QWidget* parent, Connection& connection)
         platform::ProgressWindow progress(parent, QStringLiteral("导出CSV"));
         cycles = readCycleRecords(connection, &progress);
         const QByteArray bytes = cyclesCsv(cycles, &progress);
-        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, bytes, &progress); });
+        platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, bytes, &progress); });
     } catch (const platform::WorkCancelled&) {
         return; // the file was never begun
     }

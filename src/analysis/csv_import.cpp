@@ -4,8 +4,7 @@
 #include "analysis/csv_export.h"
 #include "core/body_temperature.h"
 #include "core/error.h"
-#include "data/connection.h"
-#include "data/statement.h"
+#include "data/cycle_store.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
@@ -40,7 +39,7 @@ std::optional<double> parseFileDate(const QString& text)
 // line's error.
 class Line {
 public:
-    explicit Line(const csv::Record& record) : record_(record) {}
+    explicit Line(const csv::Record& record) : record_(record) { }
 
     int number() const { return record_.line; }
     const QString& text(Column c) const { return record_.fields[c]; }
@@ -147,8 +146,9 @@ bool hasNoDay(const Line& line)
 void addDay(const Line& line, Gathered& into)
 {
     if (into.daylessLine != 0 || (hasNoDay(line) && !into.dayLines.empty()))
-        line.fail(Day, QStringLiteral("同一编号的周期不能既有不带序号的行又有其他行（第%1行）")
-                           .arg(into.daylessLine != 0 ? into.daylessLine : into.dayLines.begin()->second));
+        line.fail(Day,
+                  QStringLiteral("同一编号的周期不能既有不带序号的行又有其他行（第%1行）")
+                      .arg(into.daylessLine != 0 ? into.daylessLine : into.dayLines.begin()->second));
     if (hasNoDay(line)) {
         into.daylessLine = line.number();
         return;
@@ -235,8 +235,10 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSt
     std::unordered_map<std::int64_t, std::size_t> byId;
     for (std::size_t i = 1; i < records.size(); ++i) {
         if (records[i].fields.size() != ColumnCount)
-            throw CsvLineError{records[i].line, {},
-                               QStringLiteral("应有%1列，实有%2列").arg(static_cast<int>(ColumnCount)).arg(records[i].fields.size())};
+            throw CsvLineError{
+                records[i].line,
+                {},
+                QStringLiteral("应有%1列，实有%2列").arg(static_cast<int>(ColumnCount)).arg(records[i].fields.size())};
         const Line line(records[i]);
         CycleRecord read = cycleOf(line);
         const auto [at, added] = byId.emplace(read.id, gathered.size());
@@ -267,47 +269,18 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSt
 
 namespace {
 
-QVariant valueOrNull(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
-
-QVariant textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
 // Whole days: a start date typed with a time of day is still that day.
 std::int64_t dayOf(double dateTime)
 {
     return static_cast<std::int64_t>(std::floor(dateTime));
 }
 
-std::set<std::int64_t> storedStartDays(Connection& connection)
+std::set<std::int64_t> storedStartDays(CycleStore& store)
 {
     std::set<std::int64_t> days;
-    Statement starts = connection.statement(QStringLiteral("select 起始日期 from Comment where 起始日期 is not null"));
-    while (starts.step())
-        days.insert(dayOf(starts.real(0)));
+    for (const double start : store.startDates())
+        days.insert(dayOf(start));
     return days;
-}
-
-void storeCycle(Connection& connection, const CycleRecord& c, ImportCount& count)
-{
-    Statement cycle = connection.statement(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
-    cycle.bind(1, valueOrNull(c.startDate)).bind(2, c.days ? QVariant(*c.days) : QVariant()).bind(3, textOrNull(c.note));
-    cycle.run();
-    const qint64 id = connection.valueText(QStringLiteral("select last_insert_rowid()")).toLongLong();
-    Statement day = connection.statement(QStringLiteral(
-        "insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
-    for (const DayRecord& d : c.records) {
-        day.reset();
-        day.bind(1, id).bind(2, d.day).bind(3, valueOrNull(d.date)).bind(4, valueOrNull(d.temperature));
-        day.bind(5, textOrNull(d.menstruation)).bind(6, textOrNull(d.intercourse)).bind(7, textOrNull(d.remark));
-        day.run();
-        ++count.daysAdded;
-    }
-    ++count.cyclesAdded;
 }
 
 } // namespace
@@ -318,13 +291,17 @@ ImportCount storeCycles(Connection& connection, std::span<const CycleRecord> cyc
     if (steps != nullptr)
         steps->stage(QStringLiteral("正在导入：已完成%1个周期，共%2个"), static_cast<int>(cycles.size()));
     Transaction transaction(connection);
-    std::set<std::int64_t> taken = storedStartDays(connection);
+    CycleStore store(connection);
+    std::set<std::int64_t> taken = storedStartDays(store);
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         const CycleRecord& c = cycles[i];
-        if (c.startDate && !taken.insert(dayOf(*c.startDate)).second)
+        if (c.startDate && !taken.insert(dayOf(*c.startDate)).second) {
             ++count.cyclesSkipped;
-        else
-            storeCycle(connection, c, count);
+        } else {
+            store.addCycle(c);
+            ++count.cyclesAdded;
+            count.daysAdded += static_cast<int>(c.records.size());
+        }
         platform::stepOrStop(steps, static_cast<int>(i) + 1);
     }
     transaction.commit();

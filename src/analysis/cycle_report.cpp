@@ -3,9 +3,10 @@
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
 #include "analysis/report_layout.h"
-#include "chart/chart_output.h"
 #include "core/error.h"
+#include "data/cycle_store.h"
 #include "data/values.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
@@ -42,8 +43,8 @@ QString unitText(TemperatureUnit unit)
 
 QString headingOf(const CycleRecord& c)
 {
-    return QStringLiteral("周期：%1起，%2天").arg(c.startDate ? dateText(*c.startDate) : kNone,
-                                                c.days ? QString::number(*c.days) : kNone);
+    return QStringLiteral("周期：%1起，%2天")
+        .arg(c.startDate ? dateText(*c.startDate) : kNone, c.days ? QString::number(*c.days) : kNone);
 }
 
 // The period the report covers: from the first to the last 起始日期 (the cycles come by it).
@@ -85,7 +86,7 @@ QString cycleSummary(const CycleRecord& cycle, TemperatureUnit unit)
     return QStringLiteral("本周期：记录体温%1天，最低%2 %4，最高%3 %4；")
                .arg(readings)
                .arg(floatText(lowest), floatText(highest), unitText(unit))
-           + flags;
+        + flags;
 }
 
 QString legend()
@@ -105,8 +106,12 @@ QString methodText()
 
 QStringList dayCells(const DayRecord& d)
 {
-    return {QString::number(d.day), d.date ? dateText(*d.date) : QString(),
-            d.temperature ? floatText(*d.temperature) : QString(), d.menstruation, d.intercourse, d.remark};
+    return {QString::number(d.day),
+            d.date ? dateText(*d.date) : QString(),
+            d.temperature ? floatText(*d.temperature) : QString(),
+            d.menstruation,
+            d.intercourse,
+            d.remark};
 }
 
 CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, const CycleStatistics& statistics)
@@ -126,9 +131,9 @@ CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, co
     l.column.push_back({cycleSummary(cycle, analysis.unit), report::font(9.5), Qt::black, kGap, false});
     l.column.push_back({legend(), report::font(8.5), kExplanationColour, kGap, false});
     l.column.push_back({methodText(), report::font(8.5), kExplanationColour, 1, false});
-    l.tableColumns = QStringList{QStringLiteral("序号"), QStringLiteral("日期"),
-                                 QStringLiteral("体温(%1)").arg(unitText(analysis.unit)), QStringLiteral("月经"),
-                                 QStringLiteral("同房"), QStringLiteral("备注")};
+    l.tableColumns = QStringList{
+        QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("体温(%1)").arg(unitText(analysis.unit)),
+        QStringLiteral("月经"), QStringLiteral("同房"), QStringLiteral("备注")};
     l.rows.reserve(cycle.records.size());
     for (const DayRecord& d : cycle.records)
         l.rows.push_back(dayCells(d));
@@ -139,7 +144,7 @@ CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, co
 // Millimetres on the page to the writer's device pixels.
 class Page {
 public:
-    Page(QPainter& painter, double dotsPerInch) : painter_(painter), scale_(dotsPerInch / 25.4) {}
+    Page(QPainter& painter, double dotsPerInch) : painter_(painter), scale_(dotsPerInch / 25.4) { }
     QRectF rect(const QRectF& mm) const
     {
         return QRectF(mm.left() * scale_, mm.top() * scale_, mm.width() * scale_, mm.height() * scale_);
@@ -270,8 +275,8 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
         if (steps != nullptr)
             steps->stage(QStringLiteral("正在排版报告：已完成%1个周期，共%2个"), count);
         for (std::size_t i = 0; i < cycles.size(); ++i) {
-            std::vector<ReportPage> cyclePages =
-                layOutCycle(lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
+            std::vector<ReportPage> cyclePages = layOutCycle(
+                lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
             std::move(cyclePages.begin(), cyclePages.end(), std::back_inserter(pages));
             platform::stepOrStop(steps, static_cast<int>(i) + 1);
         }
@@ -308,7 +313,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
 void exportPdfCommand(QWidget* parent, Connection& connection)
 {
     platform::Dialogs& dialogs = platform::dialogs();
-    if (cycleCount(connection) == 0) {
+    if (CycleStore(connection).cycleCount() == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
         return;
     }
@@ -331,7 +336,7 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         writeReport(buffer, cycles, analysis, platform::today(), &progress);
-        chart::replaceFile(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
+        platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;
     }

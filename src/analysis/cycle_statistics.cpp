@@ -10,8 +10,7 @@ namespace korimo::analysis {
 namespace {
 
 // The latest 起始日期 of all, running cycles included, plus the expected length of the ended ones.
-std::optional<double> expectedNextStart(std::span<const CycleSummary> cycles,
-                                        std::span<const CycleLength> ended)
+std::optional<double> expectedNextStart(std::span<const CycleSummary> cycles, std::span<const CycleLength> ended)
 {
     const std::optional<int> length = expectedCycleLength(ended);
     if (!length)
@@ -70,8 +69,7 @@ FileAnalysis analyseCycles(std::span<const CycleDays> cycles, double today)
     for (const CycleDays& c : cycles) {
         result.cycles.push_back(findTemperatureShift(c));
         const std::optional<TemperatureShift>& shift = result.cycles.back().shift;
-        summaries.push_back({c.startDate, c.days,
-                             shift ? std::optional<int>(shift->daysAfterShift) : std::nullopt,
+        summaries.push_back({c.startDate, c.days, shift ? std::optional<int>(shift->daysAfterShift) : std::nullopt,
                              cycleIsRunning(c.startDate, c.days, today)});
     }
     result.statistics = cycleStatistics(summaries);

@@ -10,10 +10,10 @@ namespace korimo::analysis {
 
 // What the statistics need of one cycle.
 struct CycleSummary {
-    double startDate = 0.0;              // 起始日期, days since 1899-12-30
-    int days = 0;                        // 天数
-    std::optional<int> daysAfterShift;   // when a shift was found
-    bool running = false;                // its last day is today or later: 天数 is still a plan
+    double startDate = 0.0;            // 起始日期, days since 1899-12-30
+    int days = 0;                      // 天数
+    std::optional<int> daysAfterShift; // when a shift was found
+    bool running = false;              // its last day is today or later: 天数 is still a plan
 };
 
 // Statistics over the cycles of a file. Without any cycle, count is 0 and every optional is empty.

@@ -151,8 +151,8 @@ private:
         double top = kBodyTop + kRowHeight;
         if (cycle_.rows.empty()) {
             if (first)
-                page.texts.push_back({QRectF(left, top, width, kRowHeight), cycle_.noRows, kTableFont, Qt::black,
-                                      Qt::AlignCenter});
+                page.texts.push_back(
+                    {QRectF(left, top, width, kRowHeight), cycle_.noRows, kTableFont, Qt::black, Qt::AlignCenter});
             return;
         }
         bool placedOne = false;
@@ -177,8 +177,8 @@ private:
             if (placedOne)
                 return; // the row starts the next page
             // Higher than a whole page: as many lines as fit here, the rest on the next page.
-            const auto fit = static_cast<std::size_t>(std::max(
-                1.0, std::floor((kBodyBottom + kSlack - top - kRowHeight) / spacing_) + 1));
+            const auto fit = static_cast<std::size_t>(
+                std::max(1.0, std::floor((kBodyBottom + kSlack - top - kRowHeight) / spacing_) + 1));
             QStringList rest;
             for (std::size_t c = 0; c < wrapped.size(); ++c) {
                 const QString text = withLineSeparators(cells[static_cast<qsizetype>(c)]);
@@ -203,8 +203,8 @@ private:
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const double w = columnWidth(static_cast<std::size_t>(c), width);
             page.cells.push_back({QRectF(x, top, w, height), header});
-            const Qt::Alignment alignment =
-                (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+            const Qt::Alignment alignment = (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter)
+                | Qt::AlignVCenter;
             const QRectF first(x + kCellPadding, top + (kRowHeight - spacing_) / 2, w - 2 * kCellPadding, spacing_);
             if (header) {
                 page.texts.push_back({first, cells[c], kTableHeaderFont, Qt::black, alignment});
@@ -230,7 +230,9 @@ private:
 
 } // namespace
 
-TextLines::TextLines(QPaintDevice* device) : device_(device), pixelsPerMm_(device->logicalDpiX() / 25.4) {}
+TextLines::TextLines(QPaintDevice* device) : device_(device), pixelsPerMm_(device->logicalDpiX() / 25.4)
+{
+}
 
 const QFontMetricsF& TextLines::metrics(const QFont& font) const
 {

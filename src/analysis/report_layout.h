@@ -107,7 +107,7 @@ struct ColumnText {
 
 // One cycle as the layout lays it out.
 struct CycleLayout {
-    QString heading;       // "周期：…", on each of its pages ("（续）" added on the later ones)
+    QString heading;                // "周期：…", on each of its pages ("（续）" added on the later ones)
     std::vector<ColumnText> column; // under the chart
     QStringList tableColumns;
     std::vector<QStringList> rows; // one per day record; the last cell (备注) reads from the left

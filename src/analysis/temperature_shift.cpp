@@ -95,13 +95,14 @@ ShiftAnalysis findTemperatureShift(const CycleDays& cycle)
     ShiftAnalysis result;
     result.unit = unitOf(valid);
     roundToTheMethodsStep(valid, result.unit);
-    const std::int64_t rise =
-        result.unit == TemperatureUnit::Fahrenheit ? kFahrenheitRiseHundredths : kCelsiusRiseHundredths;
+    const std::int64_t rise = result.unit == TemperatureUnit::Fahrenheit ? kFahrenheitRiseHundredths
+                                                                         : kCelsiusRiseHundredths;
 
     for (std::size_t i = kLowReadings; i < valid.size(); ++i) {
         const auto low = std::span(valid).subspan(i - kLowReadings, kLowReadings);
-        const std::int64_t coverline =
-            std::max_element(low.begin(), low.end(), [](const Valid& a, const Valid& b) { return a.t < b.t; })->t;
+        const std::int64_t coverline = std::max_element(low.begin(), low.end(), [](const Valid& a, const Valid& b) {
+                                           return a.t < b.t;
+                                       })->t;
         if (valid[i].t <= coverline)
             continue;
         const auto after = std::span(valid).subspan(i + 1);

@@ -17,16 +17,16 @@ struct DayReading {
 // One cycle with its day records. Plain values, so the window, the chart and the tests can all
 // build one without a database.
 struct CycleDays {
-    std::int64_t id = 0;    // 编号; only carried along for the caller
-    double startDate = 0.0; // 起始日期: the dates of the shift are counted from it
-    int days = 0;           // 天数
+    std::int64_t id = 0;              // 编号; only carried along for the caller
+    double startDate = 0.0;           // 起始日期: the dates of the shift are counted from it
+    int days = 0;                     // 天数
     std::vector<DayReading> readings; // read in 序号 order whatever the order given
 };
 
-using korimo::TemperatureUnit;
 using korimo::hundredths;
 using korimo::isReading;
 using korimo::methodHundredths;
+using korimo::TemperatureUnit;
 
 // Which form of the rule confirmed the shift.
 enum class Confirmation {
@@ -49,7 +49,7 @@ struct TemperatureShift {
     double ovulationDate = 0.0;           // estimated: the calendar day before the first higher day
     int daysAfterShift = 0;               // 天数 − firstHigherDay + 1
     Confirmation confirmation = Confirmation::ThirdReading;
-    std::optional<int> skippedDay;        // the day left out, with Confirmation::SkippedReading only
+    std::optional<int> skippedDay; // the day left out, with Confirmation::SkippedReading only
 };
 
 struct ShiftAnalysis {

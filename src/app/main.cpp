@@ -1,13 +1,8 @@
-#include "app/icons.h"
 #include "app/main_window.h"
 #include "app/program_paths.h"
-#include "app/skin.h"
+#include "app/start_up.h"
 #include "platform/end_request.h"
-#include "platform/fonts.h"
 #include "platform/process.h"
-
-#include "data/connection.h"
-#include "data/connection_string.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,25 +26,16 @@ int main(int argc, char** argv)
     // Portable or installed is decided once, here, before anything opens a file: the key
     // derivation below already needs the working file's place.
     const korimo::ProgramPaths paths = korimo::prepareProgramPaths(programFolder());
-    // Deriving the key of the encrypted working file is the longest step of the start: it runs
-    // beside everything else from here on, and the main window's connect takes its result.
-    korimo::Connection::beginConnect(
-        korimo::BuildConnectionString(korimo::dataFilePath(paths.dataFolder)));
+    korimo::beginStart(paths);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korimo"));
-    // The desktop matches the window to its menu entry, korimo.desktop, by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("korimo"));
-    // Every window of the program, the backup and update windows too, shows Korimo's icon.
-    QApplication::setWindowIcon(korimo::applicationIcon());
-    korimo::platform::installLookFaces();
-    korimo::applySkin(app);
-
-    korimo::TFrm_Main Frm_Main(paths.programFolder, paths.dataFolder);
+    const std::unique_ptr<korimo::TFrm_Main> Frm_Main = korimo::startMainWindow(app, paths);
+    if (!Frm_Main)
+        return 0;
     // Asked to end from outside (shutdown, kill, Ctrl+C in its terminal), the program closes its
     // windows as the user would, so that what is being typed is stored first and a download
     // stops as "取消" stops it.
-    korimo::platform::closeOnEndRequest(Frm_Main);
-    Frm_Main.show();
+    korimo::platform::closeOnEndRequest(*Frm_Main);
+    Frm_Main->show();
     return QApplication::exec();
 }

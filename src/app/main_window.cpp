@@ -1,14 +1,15 @@
 #include "app/main_window.h"
 
-#include "app/icons.h"
-#include "app/skin.h"
 #include "analysis/analysis_window.h"
 #include "analysis/cycle_chart.h"
-#include "chart/chart.h"
-#include "chart/chart_output.h"
-#include "chart/curve.h"
+#include "app/icons.h"
+#include "app/skin.h"
 #include "backup/sys_data_bak.h"
 #include "backup/working_database.h"
+#include "chart/chart.h"
+#include "chart/curve.h"
+#include "curve/chart_output.h"
+#include "curve/draw_command.h"
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/values.h"
@@ -18,6 +19,8 @@
 #include "platform/ini_file.h"
 #include "platform/placement.h"
 #include "platform/shell.h"
+#include "platform/warm_up.h"
+#include "privacy/password_window.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
 #include "widgets/db_grid.h"
@@ -52,19 +55,38 @@ const QString TFrm_Main::kGrid1Hint = QStringLiteral(
     "“天数”为整数如：28\n"
     "点击鼠标右键切换“开启”或“关闭”提示");
 
-const QString TFrm_Main::kGrid2Hint = QStringLiteral(
-    "“体温”为数字，如“36.5”，不要输入非数字字符\n"
-    "“月经”和“同房”直接在表格中点击就可切换“是(√)”或“否(－)”\n"
-    "点击鼠标右键切换“开启”或“关闭”提示");
+const QString TFrm_Main::kGrid2Hint = QStringLiteral("“体温”为数字，如“36.5”，不要输入非数字字符\n"
+                                                     "“月经”和“同房”直接在表格中点击就可切换“是(√)”或“否(－)”\n"
+                                                     "点击鼠标右键切换“开启”或“关闭”提示");
 
-TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent)
-    : TFrm_Main(appPath, appPath, parent)
+TFrm_Main::TFrm_Main(const QString& appPath, QWidget* parent) : TFrm_Main(appPath, appPath, parent)
 {
 }
 
 TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : TFrm_Main(appPath, dataPath, parent, ControlsOnly{})
+{
+    guarded(nullptr, [this] { FormCreate(); });
+}
+
+std::unique_ptr<TFrm_Main> TFrm_Main::startUp(const QString& appPath, const QString& dataPath,
+                                              const std::function<bool()>& ready)
+{
+    std::unique_ptr<TFrm_Main> window(new TFrm_Main(appPath, dataPath, nullptr, ControlsOnly{}));
+    // Half of the first paint is loading the faces and glyphs it draws, Han characters above all:
+    // done now, beside the key derivation, that paint only draws once the key is there.
+    platform::warmFirstPaint(*window);
+    Chart::warmMarkFaces();
+    if (!ready())
+        return nullptr;
+    guarded(nullptr, [&window] { window->FormCreate(); });
+    return window;
+}
+
+TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint),
       AppPath(appPath), DataPath(dataPath)
 {
     setObjectName(QStringLiteral("Frm_Main"));
@@ -83,10 +105,11 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
     Q2->setObjectName(QStringLiteral("Q2"));
     Q3->setObjectName(QStringLiteral("Q3"));
     Q_Pub->setObjectName(QStringLiteral("Q_Pub"));
+    // However the cycles grid stores a row, it never stores a length no cycle can have.
+    Q1->setPostCheck(records::checkCycleRow);
 
     createControls();
     wireHandlers();
-    guarded(nullptr, [this] { FormCreate(); });
 }
 
 TFrm_Main::~TFrm_Main()
@@ -95,16 +118,6 @@ TFrm_Main::~TFrm_Main()
     delete DBGrid1;
     delete DBGrid2;
     Conn.disconnect();
-}
-
-ChartSeries& TFrm_Main::Series1()
-{
-    return DBChart1->lineSeries();
-}
-
-ChartSeries& TFrm_Main::Series2()
-{
-    return DBChart1->pointSeries();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,8 +222,7 @@ bool TFrm_Main::demonstrationRefuses()
 
 records::CycleContext TFrm_Main::cycleContext()
 {
-    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); },
-            [this](qint64 id) { cycleDeleted(id); }};
+    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); }, [this](qint64 id) { cycleDeleted(id); }};
 }
 
 void TFrm_Main::cycleDeleted(qint64 id)
@@ -360,7 +372,7 @@ void TFrm_Main::ToolButton8Click()
 // The working database as the backup window sees it: the main window's connection.
 class TFrm_Main::WorkingFile final : public backup::WorkingDatabase {
 public:
-    explicit WorkingFile(TFrm_Main& w) : w_(w) {}
+    explicit WorkingFile(TFrm_Main& w) : w_(w) { }
     QString dataFile() const override { return w_.DataFile; }
     Connection* connection() override
     {
@@ -383,14 +395,24 @@ void TFrm_Main::ToolButton15Click()
     backup::ToolButton15Command(this, working, EndProgram);
 }
 
+void TFrm_Main::N7Click()
+{
+    // The file is encrypted anew from what is stored: what is being typed goes in first.
+    if (demonstrationRefuses() || !storePendingEdits())
+        return;
+    WorkingFile working(*this);
+    privacy::N7Command(this, working);
+}
+
 void TFrm_Main::ToolButton16Click()
 {
     // The analysis reads what is stored: what is still being typed goes in first.
     if (!storePendingEdits())
         return;
-    analysis::ToolButton16Command(this, {Conn, CheckBox1->isChecked(), coverline_shown_,
-                                         [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); },
-                                         [this](qint64 id) { analysedCycleChosen(id); }});
+    analysis::ToolButton16Command(this,
+                                  {Conn, CheckBox1->isChecked(), coverline_shown_,
+                                   [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); },
+                                   [this](qint64 id) { analysedCycleChosen(id); }});
 }
 
 void TFrm_Main::analysedCycleChosen(qint64 id)
@@ -432,11 +454,6 @@ void TFrm_Main::setGridHints(DbGrid* grid, bool shown)
     const QString& text = grid == DBGrid1 ? kGrid1Hint : kGrid2Hint;
     grid->setToolTip(shown ? text : QString());
     grid->viewport()->setToolTip(shown ? text : QString());
-}
-
-bool TFrm_Main::gridHintsShown(const DbGrid* grid) const
-{
-    return grid == DBGrid1 ? grid1_hints_ : grid2_hints_;
 }
 
 void TFrm_Main::PopupMenu1Popup()

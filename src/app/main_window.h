@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 #include "data/connection.h"
 #include "records/cycle_editing.h"
 
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -24,7 +25,6 @@ class QFrame;
 namespace korimo {
 
 class Chart;
-class ChartSeries;
 class DbGrid;
 struct DbGridDrawCell;
 class Query;
@@ -44,6 +44,14 @@ public:
     TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent = nullptr);
     ~TFrm_Main() override;
 
+    // The main window as the program starts it, while the working file's key is still being
+    // derived on a thread of its own: the controls are built and the faces and glyphs of the
+    // first paint loaded meanwhile. Then ready() runs, what the user is to see before any box of
+    // FormCreate (the passphrase question), and FormCreate follows, its connect taking the key.
+    // Null, with FormCreate never run, when ready() says the program is to end.
+    static std::unique_ptr<TFrm_Main> startUp(const QString& appPath, const QString& dataPath,
+                                              const std::function<bool()>& ready);
+
     // Built-in update address, used when Version.ini names none.
     static const QString kDefaultUpdateHost;
 
@@ -60,9 +68,15 @@ public:
     // Hint texts of the two grids.
     static const QString kGrid1Hint;
     static const QString kGrid2Hint;
-    bool gridHintsShown(const DbGrid* grid) const;
 
-    // Handlers.
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Closing stores what is still being typed first; when that is refused the window stays.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Handlers: entered through the error guard from the controls' signals, as the user acts, and
+    // from one another where one reuses another's effect.
     void FormCreate();
     void FormShow();
     void DBGrid1CellClick(int column);
@@ -94,15 +108,10 @@ public:
     void N3Click();
     void N4Click();
     void N6Click();
+    void N7Click();
     void CheckBox1Click();
     void SwitchDatabase(const QString& connectionString);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    // Closing stores what is still being typed first; when that is refused the window stays.
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // The controls, the queries and the settings are the window's own: other code and the tests
     // reach a control by its object name, as the user reaches it by what it shows.
 
@@ -152,11 +161,12 @@ private:
     QAction* N3;
     QAction* N4;
 
-    ChartSeries& Series1();
-    ChartSeries& Series2();
-
     // The working file and connection as the backup window sees them.
     class WorkingFile;
+
+    // Builds the window without running FormCreate.
+    struct ControlsOnly { };
+    TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* parent, ControlsOnly);
 
     void createControls();
     void createToolBar();
@@ -166,8 +176,7 @@ private:
     void createHintMenus();
     void wireHandlers();
     // Connects a control's signal to a handler entered through the error guard.
-    template <class Sender, class Signal>
-    void on(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
+    template <class Sender, class Signal> void on(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
     void setGridHints(DbGrid* grid, bool shown);
     // While the demonstration data is on, the data-entry commands say so and do nothing else.
     bool demonstrationRefuses();
@@ -197,12 +206,14 @@ private:
     void analysedCycleChosen(qint64 id);
 
     QToolButton* ToolButton16; // "周期分析", after the demonstration switch
-    // "今天", after "周期分析": the toolbar's last place. Its menu PopupMenu3 holds "今天" (N5)
-    // and the other daily command, "新周期" (N6), for which the toolbar has no room.
+    // "今天", after "周期分析": the toolbar's last place. Its menu PopupMenu3 holds "今天" (N5),
+    // the other daily command, "新周期" (N6), and "设置密码" (N7), for which the toolbar has no
+    // room. Down or Alt+Down on the button opens the menu.
     QToolButton* ToolButton17;
     QMenu* PopupMenu3;
     QAction* N5;
     QAction* N6;
+    QAction* N7;
 
     // Keys for every command, told in the buttons' accessible descriptions.
     void createShortcuts();
@@ -215,8 +226,8 @@ private:
     void showDay(const QDate& day, bool edit);
 
     bool shown_once_ = false;
-    bool coverline_shown_ = false; // off at start, kept while the program runs, never stored
-    qint64 drawn_cycle_ = 0; // the cycle whose days Q2 and Q3 hold, 0 for none
+    bool coverline_shown_ = false;    // off at start, kept while the program runs, never stored
+    qint64 drawn_cycle_ = 0;          // the cycle whose days Q2 and Q3 hold, 0 for none
     std::optional<DrawnCycle> drawn_; // the cycle whose curve the chart shows
     bool grid1_hints_ = true;
     bool grid2_hints_ = true;

@@ -72,6 +72,28 @@ QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* capt
     return b;
 }
 
+// Opens a split button's menu from the keyboard: Down or Alt+Down on the focused button.
+class MenuByKeyboard final : public QObject {
+public:
+    explicit MenuByKeyboard(QToolButton* button) : QObject(button), button_(button) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != button_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() != Qt::Key_Down || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier))
+            return false;
+        button_->showMenu();
+        return true;
+    }
+
+private:
+    QToolButton* button_;
+};
+
 } // namespace
 
 void TFrm_Main::createControls()
@@ -145,10 +167,16 @@ void TFrm_Main::createToolBar()
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     N5 = PopupMenu3->addAction(ToolButton17->icon(), QStringLiteral("今天"));
     N6 = PopupMenu3->addAction(QStringLiteral("新周期"));
+    // The passphrase of the working file: a rare command, after the daily ones.
+    PopupMenu3->addSeparator();
+    N7 = PopupMenu3->addAction(QStringLiteral("设置密码"));
     N5->setObjectName(QStringLiteral("N5"));
     N6->setObjectName(QStringLiteral("N6"));
+    N7->setObjectName(QStringLiteral("N7"));
     ToolButton17->setMenu(PopupMenu3);
     ToolButton17->setPopupMode(QToolButton::MenuButtonPopup);
+    // Space and Return run "今天" itself; the arrow opens the menu, as it does on a drop-down list.
+    ToolButton17->installEventFilter(new MenuByKeyboard(ToolButton17));
     // The keyboard reaches the switch too: after the toolbar's buttons, before the grids.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     QWidget::setTabOrder(ToolButton13, ToolButton16);
@@ -172,7 +200,6 @@ void TFrm_Main::createCycleGroup()
     Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("新增周期"), QRect(52, 169, 57, 21));
     Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("保存周期"), QRect(176, 169, 57, 21));
     Button3 = makeButton(GroupBox1, "Button3", QStringLiteral("删除周期"), QRect(308, 169, 57, 21));
-
 }
 
 void TFrm_Main::createRecordGroup()
@@ -198,7 +225,6 @@ void TFrm_Main::createRecordGroup()
     Button4 = makeButton(GroupBox2, "Button4", QStringLiteral("保存记录"), QRect(73, 168, 55, 21));
     Button5 = makeButton(GroupBox2, "Button5", QStringLiteral("绘制曲线"), QRect(161, 168, 55, 21));
     Button6 = makeButton(GroupBox2, "Button6", QStringLiteral("保存曲线为图片文件"), QRect(248, 168, 121, 21));
-
 }
 
 void TFrm_Main::createChartGroup()
@@ -229,8 +255,7 @@ void TFrm_Main::createHintMenus()
     setGridHints(DBGrid2, true);
 }
 
-template <class Sender, class Signal>
-void TFrm_Main::on(Sender* sender, Signal signal, void (TFrm_Main::*handler)())
+template <class Sender, class Signal> void TFrm_Main::on(Sender* sender, Signal signal, void (TFrm_Main::*handler)())
 {
     connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
@@ -253,6 +278,7 @@ void TFrm_Main::wireHandlers()
     on(ToolButton17, &QToolButton::clicked, &TFrm_Main::ToolButton17Click);
     on(N5, &QAction::triggered, &TFrm_Main::ToolButton17Click);
     on(N6, &QAction::triggered, &TFrm_Main::N6Click);
+    on(N7, &QAction::triggered, &TFrm_Main::N7Click);
     on(CheckBox1, &QCheckBox::clicked, &TFrm_Main::CheckBox1Click);
     on(PopupMenu1, &QMenu::aboutToShow, &TFrm_Main::PopupMenu1Popup);
     on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Popup);

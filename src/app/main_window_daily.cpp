@@ -44,8 +44,7 @@ void TFrm_Main::ToolButton17Click()
         return;
     } else {
         const QString offer = QStringLiteral("没有包含今天（%1）的周期。今天开始一个新周期吗？").arg(dayText(today));
-        if (!platform::dialogs().confirm(this, offer)
-            || !records::startNewCycle(this, cycleContext(), today, today))
+        if (!platform::dialogs().confirm(this, offer) || !records::startNewCycle(this, cycleContext(), today, today))
             return;
     }
     showDay(today, !demonstration);
@@ -156,6 +155,9 @@ void TFrm_Main::createShortcuts()
         }
         button->setAccessibleDescription(told);
     }
+    // The menu itself, and the item that has no key of its own.
+    ToolButton17->setAccessibleDescription(ToolButton17->accessibleDescription()
+                                           + QStringLiteral("按下箭头键打开菜单。菜单中的“%1”。").arg(N7->text()));
 }
 
 } // namespace korimo

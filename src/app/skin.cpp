@@ -24,14 +24,14 @@ const QColor kToolHover(0xcf, 0xe0, 0xf3);  // a toolbar button under the mouse
 // a fifth of the start-up's time for what is only a few colours.
 class SkinStyle final : public QProxyStyle {
 public:
-    SkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    SkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
         // A flat toolbar button shows a plain light-blue face while the mouse is on it.
-        if (element == PE_PanelButtonTool && (option->state & State_MouseOver)
-            && (option->state & State_AutoRaise) && (option->state & State_Enabled)) {
+        if (element == PE_PanelButtonTool && (option->state & State_MouseOver) && (option->state & State_AutoRaise)
+            && (option->state & State_Enabled)) {
             painter->fillRect(option->rect, kToolHover);
             return;
         }
@@ -64,8 +64,8 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                            QPainter* painter, const QWidget* widget) const override
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
     {
         if (control == CC_GroupBox) {
             if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
@@ -78,7 +78,6 @@ public:
         }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
-
 };
 
 void fillBackground(QWidget* widget, const QBrush& brush)

@@ -20,7 +20,10 @@ void applySkin(QApplication& app);
 QPalette skinPalette();
 // The text of the grids' cells, on every one of their row colours and on the current cell's sky
 // blue.
-inline QColor cellText() { return QColor(0, 0, 0); }
+inline QColor cellText()
+{
+    return QColor(0, 0, 0);
+}
 // The faces of the main window: a pale blue window and panel, the toolbar in a white-to-blue
 // gradient.
 void paintMainWindowFaces(QWidget* window, QWidget* panel, QWidget* toolbar);
@@ -29,6 +32,9 @@ void paintMainWindowFaces(QWidget* window, QWidget* panel, QWidget* toolbar);
 // RGB(227,223,224) was chosen against it, for a faint alternation; the styles' own light shades
 // are far darker (Fusion's Midlight is RGB(202,202,202)) and would band the rows heavily. It is a
 // colour of its own rather than the palette's Midlight, which the style also draws with.
-inline QColor threeDLight() { return QColor(227, 227, 227); }
+inline QColor threeDLight()
+{
+    return QColor(227, 227, 227);
+}
 
 } // namespace korimo

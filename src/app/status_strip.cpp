@@ -1,9 +1,9 @@
 #include "app/status_strip.h"
 
 #include <QPainter>
-#include <qdrawutil.h>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <qdrawutil.h>
 
 namespace korimo {
 
@@ -22,8 +22,7 @@ void StatusStrip::paintEvent(QPaintEvent*)
             break;
         qDrawShadePanel(&p, panel, palette(), true, 1);
         if (i != kEmptyPanel)
-            p.drawText(panel.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral(":::::::::"));
+            p.drawText(panel.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(":::::::::"));
     }
 }
 

@@ -1,14 +1,18 @@
 #include "backup/backup_restore.h"
 
+#include "backup/restore_protocol.h"
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
+#include "data/database_key.h"
 #include "platform/file_copy.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +23,8 @@
 
 namespace korimo::backup {
 namespace {
+
+namespace protocol = korimo::backup::protocol;
 
 void setWhy(QString* why, const QString& text)
 {
@@ -31,39 +37,96 @@ int g_restore_time_limit = kRestoreHelperTimeLimitMs;
 
 QString restoreHelper()
 {
-    return g_restore_helper.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/korimo-restore")
-        : g_restore_helper;
+    return g_restore_helper.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/korimo-restore")
+                                      : g_restore_helper;
 }
 
+enum class HelperResult { Done, Failed, PassphraseWanted };
+
+// What the helper is told on its standard input: the keys of both files, the passphrase of the
+// chosen one. Wiped once written.
+struct HelperInput {
+    std::optional<DatabaseKey> target;
+    std::optional<DatabaseKey> source;
+    std::optional<Secret> passphrase;
+
+    QByteArray lines() const
+    {
+        QByteArray text;
+        const auto add = [&](const char* what, const Secret& value) {
+            text += what;
+            text += QByteArray(value.data(), value.size());
+            text += '\n';
+        };
+        if (target)
+            add(protocol::kTargetKey, target->engineForm());
+        if (source)
+            add(protocol::kSourceKey, source->engineForm());
+        if (passphrase) {
+            QByteArray bytes(passphrase->data(), passphrase->size());
+            QByteArray hex = bytes.toHex();
+            wipe(bytes);
+            add(protocol::kSourcePassphrase, Secret::fromBytes(hex));
+        }
+        return text;
+    }
+};
+
 // Runs the restore helper on input, a private copy of the chosen file, to write output. Whatever
-// it does, crash and hang included, the program goes on; only a clean success counts.
-bool importThroughHelper(const QString& input, const QString& output, QString* why)
+// it does, crash and hang included, the program goes on; only a clean success counts. The event
+// loop runs meanwhile: the windows repaint, and progress hears how far the helper has got.
+HelperResult importThroughHelper(const QString& input, const QString& output, const HelperInput& keys,
+                                 const std::function<void(qint64, qint64)>& progress, QString* why)
 {
     QProcess helper;
     // With the program's process id the helper ends as soon as the program does, however it ends.
     helper.start(restoreHelper(), {input, output, QString::number(QCoreApplication::applicationPid())});
     if (!helper.waitForStarted()) {
         setWhy(why, QStringLiteral("无法启动读取所选文件的程序（%1）。").arg(helper.errorString()));
-        return false;
+        return HelperResult::Failed;
     }
-    if (!helper.waitForFinished(g_restore_time_limit)) {
+    {
+        QByteArray said = keys.lines();
+        helper.write(said);
+        wipe(said);
+        helper.closeWriteChannel();
+    }
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&helper, &QProcess::readyReadStandardOutput, &loop, [&] {
+        while (helper.canReadLine()) {
+            const QByteArray line = helper.readLine().trimmed();
+            if (!line.startsWith(protocol::kProgress) || !progress)
+                continue;
+            const QList<QByteArray> counts = line.mid(int(sizeof protocol::kProgress) - 1).split(' ');
+            if (counts.size() == 2)
+                progress(counts[0].toLongLong(), counts[1].toLongLong());
+        }
+    });
+    limit.start(g_restore_time_limit);
+    if (helper.state() != QProcess::NotRunning)
+        loop.exec();
+    if (helper.state() != QProcess::NotRunning) {
         helper.kill();
         helper.waitForFinished();
         setWhy(why, QStringLiteral("读取所选文件超过了%1秒。").arg(g_restore_time_limit / 1000.0));
-        return false;
+        return HelperResult::Failed;
     }
     if (helper.exitStatus() != QProcess::NormalExit) {
         setWhy(why, QStringLiteral("读取所选文件的程序意外结束，所选文件可能已损坏。"));
-        return false;
+        return HelperResult::Failed;
     }
     if (helper.exitCode() != 0) {
         // The helper says why in the user's words.
         const QString said = QString::fromUtf8(helper.readAllStandardError()).trimmed();
         setWhy(why, said.isEmpty() ? QStringLiteral("读取所选文件的程序未能读取它。") : said);
-        return false;
+        return helper.exitCode() == protocol::kExitPassphraseWanted ? HelperResult::PassphraseWanted
+                                                                    : HelperResult::Failed;
     }
-    return true;
+    return HelperResult::Done;
 }
 
 // The permission bits of from given to to; nothing when from cannot be read.
@@ -76,8 +139,7 @@ void takePermissions(const QString& from, const QString& to)
 
 // Runs work on a connection to the working file: the program's own, or, while the program holds
 // another file (the demonstration data), one of its own for the moment.
-template <class F>
-void onWorkingFile(WorkingDatabase& db, F&& work)
+template <class F> void onWorkingFile(WorkingDatabase& db, F&& work)
 {
     if (Connection* open = db.connection()) {
         work(*open);
@@ -96,14 +158,14 @@ struct FileState {
     timespec changed{};
     bool operator==(const FileState& o) const
     {
-        return device == o.device && inode == o.inode && size == o.size
-            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
 FileState stateOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
@@ -134,8 +196,7 @@ QString copyChosenFile(const QString& source, const QString& folder, QString* wh
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::vector<FileState> before = states();
         QString reason;
-        QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason,
-                                                 platform::Temporary::Database);
+        QString copy = platform::copyToTemporary(source, folder, kBackupName, &reason, platform::Temporary::Database);
         bool copied = !copy.isEmpty();
         for (const char* suffix : kCommittedSideFiles) {
             const QString side = source + QLatin1String(suffix);
@@ -236,9 +297,8 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
         setWhy(why, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(EEXIST))));
         return false;
     }
-    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(),
-                                                        QFileInfo(target).fileName(), why,
-                                                        platform::Temporary::Database);
+    const QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(),
+                                                        why, platform::Temporary::Database);
     if (temporary.isEmpty())
         return false;
     try {
@@ -263,7 +323,7 @@ void setRestoreHelper(const QString& program, int timeLimitMs)
     g_restore_time_limit = timeLimitMs;
 }
 
-bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
+bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, const RestoreQuestions& questions)
 {
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
@@ -273,15 +333,34 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why)
         setWhy(why, reason);
         return false;
     }
-    const QString temporary =
-        platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
-    if (temporary.isEmpty())
-        reason = QStringLiteral("无法在数据文件夹中建立新的数据文件（%1）。").arg(reason);
-    const bool imported = !temporary.isEmpty() && importThroughHelper(input, temporary, &reason);
+    HelperInput keys;
+    // Restoring data never changes the user's protection: the new file gets the working file's key.
+    keys.target = fileKey(dataFile);
+    // The working file itself chosen, or a backup made under its passphrase, opens with its key.
+    keys.source = fileKey(dataFile);
+    QString temporary;
+    for (;;) {
+        temporary = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
+        if (temporary.isEmpty()) {
+            reason = QStringLiteral("无法在数据文件夹中建立新的数据文件（%1）。").arg(reason);
+            break;
+        }
+        const HelperResult result = importThroughHelper(input, temporary, keys, questions.progress, &reason);
+        if (result == HelperResult::Done)
+            break;
+        platform::removeTemporary(temporary);
+        temporary.clear();
+        if (result != HelperResult::PassphraseWanted || !questions.passphrase)
+            break;
+        keys.passphrase = questions.passphrase(keys.passphrase.has_value());
+        if (!keys.passphrase) {
+            reason = QStringLiteral("所选文件设置了密码，没有输入它的密码。");
+            break;
+        }
+    }
+    keys.passphrase.reset();
     platform::removeTemporary(input);
-    if (!imported) {
-        if (!temporary.isEmpty())
-            platform::removeTemporary(temporary);
+    if (temporary.isEmpty()) {
         setWhy(why, reason);
         return false;
     }

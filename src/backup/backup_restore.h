@@ -1,8 +1,12 @@
 #pragma once
 
 #include "backup/working_database.h"
+#include "core/secret.h"
 
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace korimo::backup {
 
@@ -35,6 +39,15 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why = n
 void setRestoreHelper(const QString& program, int timeLimitMs);
 inline constexpr int kRestoreHelperTimeLimitMs = 60000;
 
+// What a restore asks of the user on the way, and what it tells.
+struct RestoreQuestions {
+    // The passphrase of a chosen file that does not open with the program's password; wrong says
+    // that the one given before was not it. Nothing when the user cancels.
+    std::function<std::optional<Secret>(bool wrong)> passphrase;
+    // How far reading the chosen file has got: rows of both tables copied, of how many.
+    std::function<void(qint64 done, qint64 total)> progress;
+};
+
 // Replaces the working database by the data of source. The restore helper reads a private copy
 // of source and writes its cycles and day records into a fresh file of the program's own schema
 // beside the working file (anything else in source refuses it); then, only while no other
@@ -44,7 +57,11 @@ inline constexpr int kRestoreHelperTimeLimitMs = 60000;
 // changed. True when the working file now holds the copy (the connection is closed: the program
 // is to end). On any failure the working file and the connection are as they were, nothing is
 // left behind, and the result is false with the reason in *why, in the words the user reads
-// below the failure message (the helper's own for a file it refuses).
-bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why = nullptr);
+// below the failure message (the helper's own for a file it refuses). A chosen file with a
+// passphrase is read with the key of the one the user gives (questions.passphrase), which reaches
+// the helper through a pipe; the restored file gets the key the working file has now, so that a
+// restore never changes the user's protection.
+bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why = nullptr,
+                     const RestoreQuestions& questions = {});
 
 } // namespace korimo::backup

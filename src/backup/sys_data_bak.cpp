@@ -1,11 +1,14 @@
 #include "backup/sys_data_bak.h"
 
 #include "backup/backup_restore.h"
+#include "backup/restore_progress.h"
+#include "data/database_key.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/placement.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
@@ -21,13 +24,14 @@ namespace korimo::backup {
 namespace {
 
 const QString kBackupDone = QStringLiteral("数据备份成功！");
-const QString kBackupFailed =
-    QStringLiteral("数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
+const QString kBackupKeyed = QStringLiteral("\n备份文件使用您设置的密码加密，恢复时需要输入这个密码。");
+const QString kAskPassphrase = QStringLiteral("所选的备份文件设置了密码。请输入这个备份的密码：");
+const QString kWrongPassphrase = QStringLiteral("密码不正确。请重新输入所选备份文件的密码：");
+const QString kBackupFailed = QStringLiteral("数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
 const QString kNoBackupFolder = QStringLiteral("请为备份数据指定位置！");
 const QString kNoRestoreFile = QStringLiteral("请选择备份的数据路径！");
 const QString kRestoreFileMissing = QStringLiteral("请选择的备份数据路径不存在，请重新选择！");
-const QString kRestoreQuestion =
-    QStringLiteral("恢复操作将替换现有的数据，现有的数据将全部丢失，确定要恢复吗？");
+const QString kRestoreQuestion = QStringLiteral("恢复操作将替换现有的数据，现有的数据将全部丢失，确定要恢复吗？");
 const QString kRestoreDone = QStringLiteral("数据恢复成功！请重新运行本系统！");
 const QString kRestoreFailed = QStringLiteral(
     "数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！");
@@ -40,12 +44,11 @@ const QString kLabel4Text = QStringLiteral(
     "数据恢复后本系统数据恢复到备份时的数据，所有在备份后做的修改将全部丢失。"
     "所以一定在不得已时才执行本操作。");
 
-// The panels carry the gradient colour of an active caption; the window's own sheet wins over
-// the application's skin, which paints frames named Panel1 in its own colour. The restore note is
-// red, dark enough to be read on the panel's light blue (5.4:1; plain red is 2.7:1).
-const QString kSheet = QStringLiteral(
-    "QFrame#Panel1, QFrame#Panel2 { background-color: rgb(185, 209, 234); }"
-    "QLabel#Label4 { color: rgb(160, 0, 0); }");
+// The panels carry the gradient colour of an active caption, whatever colour the palette gives a
+// frame. The restore note is red, dark enough to be read on the panel's light blue (5.4:1; plain
+// red is 2.7:1).
+const QString kSheet = QStringLiteral("QFrame#Panel1, QFrame#Panel2 { background-color: rgb(185, 209, 234); }"
+                                      "QLabel#Label4 { color: rgb(160, 0, 0); }");
 
 // Labels and buttons inside the panels are set smaller than the window.
 QFont panelFont()
@@ -55,8 +58,7 @@ QFont panelFont()
     return font;
 }
 
-template <class W>
-W* place(W* widget, const char* name, int left, int top, int width, int height)
+template <class W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(left, top, width, height);
@@ -86,8 +88,8 @@ QLabel* makeNote(QWidget* parent, const char* name, const QString& text, int lef
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int left, int top,
-                        int width, int height)
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                        int height)
 {
     auto* button = place(new QPushButton(text, parent), name, left, top, width, height);
     button->setFont(panelFont());
@@ -108,13 +110,11 @@ const QString TFrmSysDataBak::kOpenDialog1Filter = QStringLiteral("路径|ljf.lj
 const QString TFrmSysDataBak::kOpenDialog1FileName = kFolderMarker;
 const QString TFrmSysDataBak::kOpenDialog2Filter = QStringLiteral("数据库文件|*.mdb");
 
-TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endProgram,
-                               QWidget* parent)
+TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent), db_(db), end_program_(std::move(endProgram))
 {
     setObjectName(QStringLiteral("FrmSysDataBak"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("数据备份/恢复"));
     QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
@@ -156,13 +156,30 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
 void TFrmSysDataBak::on(QPushButton* button, void (TFrmSysDataBak::*handler)())
 {
     // An error goes to the error box and the window stays open.
-    connect(button, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        if (!restoring_)
+            guarded(this, [&] { (this->*handler)(); });
+    });
+}
+
+void TFrmSysDataBak::reject()
+{
+    if (!restoring_)
+        QDialog::reject();
+}
+
+void TFrmSysDataBak::closeEvent(QCloseEvent* event)
+{
+    if (restoring_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TFrmSysDataBak::Button1Click()
 {
-    const std::optional<QString> chosen =
-        platform::dialogs().openFile(this, kOpenDialog1Filter, kOpenDialog1FileName);
+    const std::optional<QString> chosen = platform::dialogs().openFile(this, kOpenDialog1Filter, kOpenDialog1FileName);
     if (!chosen.has_value() || chosen->isEmpty())
         return;
     Edit1->setText(backupFolderFromChosenName(*chosen));
@@ -178,7 +195,9 @@ void TFrmSysDataBak::Button2Click()
     if (!QFileInfo(db_.dataFile()).isFile())
         return;
     const bool done = backupDatabase(db_, backupTargetFor(backupFolder));
-    platform::dialogs().message(this, done ? kBackupDone : kBackupFailed);
+    // A backup has the working file's key: with a passphrase, it needs the passphrase.
+    const bool keyed = fileKey(db_.dataFile()).has_value();
+    platform::dialogs().message(this, !done ? kBackupFailed : keyed ? kBackupDone + kBackupKeyed : kBackupDone);
 }
 
 void TFrmSysDataBak::Button3Click()
@@ -188,8 +207,7 @@ void TFrmSysDataBak::Button3Click()
 
 void TFrmSysDataBak::Button4Click()
 {
-    const std::optional<QString> chosen =
-        platform::dialogs().openFile(this, kOpenDialog2Filter, QString());
+    const std::optional<QString> chosen = platform::dialogs().openFile(this, kOpenDialog2Filter, QString());
     if (chosen.has_value() && !chosen->isEmpty())
         Edit2->setText(*chosen);
 }
@@ -211,11 +229,25 @@ void TFrmSysDataBak::Button5Click()
         return;
 
     QString why;
-    if (!restoreDatabase(db_, source, &why)) {
+    bool restored = false;
+    {
+        TFrmRestoreProgress progress(this);
+        const RestoreQuestions questions{[this](bool wrong) {
+                                             return platform::dialogs().askPassphrase(
+                                                 this, wrong ? kWrongPassphrase : kAskPassphrase);
+                                         },
+                                         [&progress](qint64 done, qint64 total) { progress.progress(done, total); }};
+        // The event loop runs while the helper reads the file: nothing of this window may start
+        // meanwhile.
+        restoring_ = true;
+        restored = restoreDatabase(db_, source, &why, questions);
+        restoring_ = false;
+    }
+    if (!restored) {
         // What went wrong, on a line of its own: a damaged or foreign file is no reason to look
         // for other running computers.
-        platform::dialogs().message(this, why.isEmpty() ? kRestoreFailed
-                                                        : kRestoreFailed + QStringLiteral("\n原因：") + why);
+        platform::dialogs().message(this,
+                                    why.isEmpty() ? kRestoreFailed : kRestoreFailed + QStringLiteral("\n原因：") + why);
         return;
     }
     platform::dialogs().message(this, kRestoreDone);

@@ -23,13 +23,12 @@ class TFrmSysDataBak final : public QDialog {
 
 public:
     // endProgram ends the program after a successful restore; the window closes as well.
-    TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endProgram,
-                   QWidget* parent = nullptr);
+    TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endProgram, QWidget* parent = nullptr);
 
     // The two open dialogs, by their filters and proposed names.
-    static const QString kOpenDialog1Filter; // "路径|ljf.ljf"
+    static const QString kOpenDialog1Filter;   // "路径|ljf.ljf"
     static const QString kOpenDialog1FileName; // "当前路径"
-    static const QString kOpenDialog2Filter; // "数据库文件|*.mdb"
+    static const QString kOpenDialog2Filter;   // "数据库文件|*.mdb"
 
     // Handlers.
     void Button1Click(); // choose the backup folder
@@ -38,6 +37,11 @@ public:
     void Button4Click(); // choose the backup file
     void Button5Click(); // restore
     void Button6Click(); // close
+
+protected:
+    // Neither closes the window while a restore runs.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The controls are the window's own; the tests find them by their object names.
@@ -62,6 +66,7 @@ private:
 
     WorkingDatabase& db_;
     std::function<void()> end_program_;
+    bool restoring_ = false;
 };
 
 // The toolbar's backup and restore command (ToolButton15Click forwards here): a fresh window,

@@ -57,8 +57,7 @@ double nextLabelStep(double step)
     while (decade(exponent + 1) <= step * (1 + 1e-9))
         ++exponent;
     for (int mantissa : {2, 5, 10}) {
-        const double candidate = exponent >= 0 ? mantissa * decade(exponent)
-                                               : mantissa / std::pow(10.0, -exponent);
+        const double candidate = exponent >= 0 ? mantissa * decade(exponent) : mantissa / std::pow(10.0, -exponent);
         if (candidate > step * (1 + 1e-9))
             return candidate;
     }
@@ -84,8 +83,7 @@ double labelStep(double minimum, double maximum, double increment, int labelsFit
 std::vector<double> labelValues(double minimum, double maximum, double step)
 {
     std::vector<double> values;
-    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(minimum) || !std::isfinite(maximum)
-        || maximum < minimum)
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(minimum) || !std::isfinite(maximum) || maximum < minimum)
         return values;
     // A hair of tolerance so that 36.2 / 0.1 = 361.99999... still labels 36.2.
     const double first = std::ceil(minimum / step - 1e-9);

@@ -23,10 +23,10 @@ using chart::mapWith;
 // ---------------------------------------------------------------------------------------------
 // ChartAxis
 
-ChartAxis::ChartAxis(Chart* owner, AxisPosition position, double minimum, double maximum,
-                     double increment, bool visible)
-    : owner_(owner), position_(position), minimum_(minimum), maximum_(maximum),
-      increment_(increment), visible_(visible), unzoomed_minimum_(minimum), unzoomed_maximum_(maximum)
+ChartAxis::ChartAxis(Chart* owner, AxisPosition position, double minimum, double maximum, double increment,
+                     bool visible)
+    : owner_(owner), position_(position), minimum_(minimum), maximum_(maximum), increment_(increment),
+      visible_(visible), unzoomed_minimum_(minimum), unzoomed_maximum_(maximum)
 {
 }
 
@@ -111,8 +111,8 @@ const ChartPoint& ChartSeries::point(int index) const
 
 namespace {
 
-constexpr int kTitleGap = 6;   // between the title box and the plot area
-constexpr int kFootGap = 4;    // between the bottom labels and the foot
+constexpr int kTitleGap = 6; // between the title box and the plot area
+constexpr int kFootGap = 4;  // between the bottom labels and the foot
 
 int percentOf(int size, int percent)
 {
@@ -142,7 +142,8 @@ Chart::Layout Chart::layout() const
     const int marginBottom = percentOf(h, 3);
 
     const QFontMetrics titleMetrics(st::titleFont());
-    const int titleWidth = titleMetrics.horizontalAdvance(st::title()) + titleMetrics.horizontalAdvance(QLatin1Char('W'));
+    const int titleWidth = titleMetrics.horizontalAdvance(st::title())
+        + titleMetrics.horizontalAdvance(QLatin1Char('W'));
     const int titleHeight = titleMetrics.height() + kGap;
     l.title = QRect((w - titleWidth) / 2, marginTop, titleWidth, titleHeight);
 
@@ -162,8 +163,8 @@ Chart::Layout Chart::layout() const
     const ChartAxis& leftAxis = *left_;
     const int leftFit = chart::labelsThatFit(plotHeight, l.axisLabelHeight,
                                              chart::labelSeparation(l.axisLabelHeight, 1));
-    l.steps[static_cast<int>(AxisPosition::Left)] =
-        chart::labelStep(leftAxis.minimum(), leftAxis.maximum(), leftAxis.increment(), leftFit);
+    l.steps[static_cast<int>(AxisPosition::Left)] = chart::labelStep(leftAxis.minimum(), leftAxis.maximum(),
+                                                                     leftAxis.increment(), leftFit);
     if (leftAxis.isVisible())
         l.leftLabels = chart::labelValues(leftAxis.minimum(), leftAxis.maximum(), l.step(AxisPosition::Left));
     l.leftLabelWidth = widestLabel(axisMetrics, l.leftLabels);
@@ -179,8 +180,8 @@ Chart::Layout Chart::layout() const
 
     const int bottomFit = chart::labelsThatFit(plotWidth, bottomLabelWidth,
                                                chart::labelSeparation(bottomLabelWidth, 10));
-    l.steps[static_cast<int>(AxisPosition::Bottom)] =
-        chart::labelStep(bottomAxis.minimum(), bottomAxis.maximum(), bottomAxis.increment(), bottomFit);
+    l.steps[static_cast<int>(AxisPosition::Bottom)] = chart::labelStep(bottomAxis.minimum(), bottomAxis.maximum(),
+                                                                       bottomAxis.increment(), bottomFit);
     if (bottomAxis.isVisible())
         l.bottomLabels = chart::labelValues(bottomAxis.minimum(), bottomAxis.maximum(), l.step(AxisPosition::Bottom));
 
@@ -189,8 +190,8 @@ Chart::Layout Chart::layout() const
     l.steps[static_cast<int>(AxisPosition::Top)] = chart::labelStep(
         top_->minimum(), top_->maximum(), top_->increment(),
         chart::labelsThatFit(plotWidth, topWidth, chart::labelSeparation(topWidth, 10)));
-    l.steps[static_cast<int>(AxisPosition::Right)] =
-        chart::labelStep(right_->minimum(), right_->maximum(), right_->increment(), leftFit);
+    l.steps[static_cast<int>(AxisPosition::Right)] = chart::labelStep(right_->minimum(), right_->maximum(),
+                                                                      right_->increment(), leftFit);
     return l;
 }
 
@@ -210,8 +211,7 @@ QAccessibleInterface* accessibleChart(const QString& className, QObject* object)
 } // namespace
 
 Chart::Chart(QWidget* parent)
-    : QWidget(parent),
-      left_(new ChartAxis(this, AxisPosition::Left, 36.0, 37.2, 0.1, true)),
+    : QWidget(parent), left_(new ChartAxis(this, AxisPosition::Left, 36.0, 37.2, 0.1, true)),
       bottom_(new ChartAxis(this, AxisPosition::Bottom, 0, 28, 1, true)),
       top_(new ChartAxis(this, AxisPosition::Top, 0, 28, 1, false)),
       right_(new ChartAxis(this, AxisPosition::Right, 0, 100, 10, false)),
@@ -305,8 +305,7 @@ double Chart::valueAt(AxisPosition position, double pixel) const
     const double range = a.maximum() - a.minimum();
     if (a.isHorizontal())
         return plot.width() == 0 ? a.minimum() : a.minimum() + (pixel - plot.x()) / plot.width() * range;
-    return plot.height() == 0 ? a.minimum()
-                              : a.minimum() + (plot.y() + plot.height() - pixel) / plot.height() * range;
+    return plot.height() == 0 ? a.minimum() : a.minimum() + (plot.y() + plot.height() - pixel) / plot.height() * range;
 }
 
 // ---------------------------------------------------------------------------------------------

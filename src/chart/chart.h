@@ -162,6 +162,9 @@ public:
     void paint(QPainter& painter, const QRect& target) const;
     // The chart drawn into an RGB32 image of the widget's size.
     QImage renderImage() const;
+    // Loads the faces and glyphs of the readings' values and the day markers' labels, which only
+    // a drawn curve shows, so that the first paint of a curve only draws (see platform/warm_up.h).
+    static void warmMarkFaces();
 
     // Geometry at the widget's current size, in widget pixels.
     // The plot area: the axes run along its edges; an axis' minimum maps to its left (or bottom)

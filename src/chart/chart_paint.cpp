@@ -4,8 +4,11 @@
 #include "chart/chart_layout.h"
 #include "chart/chart_style.h"
 
+#include "platform/warm_up.h"
+
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPen>
 
@@ -24,20 +27,13 @@ namespace {
 class PlotArea {
 public:
     PlotArea(const QRect& plot, const ChartAxis& leftAxis, const ChartAxis& bottomAxis)
-        : left(plot.x()), right(plot.x() + plot.width()), top(plot.y()),
-          bottom(plot.y() + plot.height()), width(plot.width()), height(plot.height()),
-          left_axis_(leftAxis), bottom_axis_(bottomAxis)
+        : left(plot.x()), right(plot.x() + plot.width()), top(plot.y()), bottom(plot.y() + plot.height()),
+          width(plot.width()), height(plot.height()), left_axis_(leftAxis), bottom_axis_(bottomAxis)
     {
     }
 
-    double yOf(double v) const
-    {
-        return mapValue(v, left_axis_.minimum(), left_axis_.maximum(), bottom, height, -1);
-    }
-    double xOf(double v) const
-    {
-        return mapValue(v, bottom_axis_.minimum(), bottom_axis_.maximum(), left, width, 1);
-    }
+    double yOf(double v) const { return mapValue(v, left_axis_.minimum(), left_axis_.maximum(), bottom, height, -1); }
+    double xOf(double v) const { return mapValue(v, bottom_axis_.minimum(), bottom_axis_.maximum(), left, width, 1); }
     QRectF rect() const { return QRectF(left, top, width, height); }
 
     const double left;
@@ -265,6 +261,15 @@ void Chart::paintOverlay(QPainter& painter, const Layout& l) const
         painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, overlay_.levelLabel);
     }
     painter.restore();
+}
+
+void Chart::warmMarkFaces()
+{
+    const QLocale locale;
+    platform::warmGlyphs(st::lineMarkFont(),
+                         QStringLiteral("0123456789") + locale.decimalPoint() + locale.negativeSign());
+    // The markers the foot key explains.
+    platform::warmGlyphs(st::pointMarkFont(), QStringLiteral("▲★"));
 }
 
 QImage Chart::renderImage() const

@@ -4,7 +4,6 @@ namespace korimo {
 
 class Chart;
 class ChartSeries;
-class Query;
 
 // The axes of a cycle of `days` days whose readings above 0 range from minT to maxT (both 0
 // without any): days 0 to days + 1, and the left axis fitted to the readings. Returns the lower
@@ -13,13 +12,6 @@ double fitCurveAxes(Chart& chart, long long days, double minT, double maxT);
 
 // The menstruation and intercourse markers of one day, as flagged, under lowerBound.
 void addDayMarkers(ChartSeries& markers, double day, bool menstruation, bool intercourse, double lowerBound);
-
-// The draw command: fits the chart to the current cycle of `cycles` (the row current in the
-// cycles list) and fills it. Reopens `records` on the cycle's days (the records grid follows),
-// `readings` on the days that have a temperature, leaves `scratch` on the temperature range; the
-// line comes from `readings`, the menstruation and intercourse markers from `records`.
-// Does nothing when the current cycle has no id (empty list, or a new cycle not yet saved).
-void drawCurve(Query& cycles, Query& records, Query& readings, Query& scratch, Chart& chart);
 
 // Empties the line and the markers, and drops an overlay that pointed into them; the axes keep
 // their ranges.

@@ -31,8 +31,7 @@ int shortSideMargin(int s1, int s2, long double ratio, long double dotAspect)
 
 } // namespace
 
-PrintLayout computePrintLayout(int chartWidth, int chartHeight, int pageWidth, int pageHeight,
-                               int dpiX, int dpiY)
+PrintLayout computePrintLayout(int chartWidth, int chartHeight, int pageWidth, int pageHeight, int dpiX, int dpiY)
 {
     PrintLayout layout;
     if (chartWidth <= 0 || chartHeight <= 0 || dpiX <= 0 || dpiY <= 0)

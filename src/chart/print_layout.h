@@ -26,7 +26,6 @@ struct PrintLayout {
 // chartWidth/chartHeight: the chart's size on the screen in pixels; pageWidth/pageHeight: the
 // printable area in printer pixels; dpiX/dpiY: the printer's resolution. The arithmetic is done in
 // extended precision with rounding to nearest, ties to even, like the rest of the chart's numbers.
-PrintLayout computePrintLayout(int chartWidth, int chartHeight, int pageWidth, int pageHeight,
-                               int dpiX, int dpiY);
+PrintLayout computePrintLayout(int chartWidth, int chartHeight, int pageWidth, int pageHeight, int dpiX, int dpiY);
 
 } // namespace korimo::chart

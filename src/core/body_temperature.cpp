@@ -72,8 +72,8 @@ std::int64_t methodHundredths(double temperature, TemperatureUnit unit)
         return 0;
     if (std::fabs(temperature) >= kBeyondDecimals)
         return farBeyond(temperature);
-    const std::int64_t step =
-        10 * (unit == TemperatureUnit::Fahrenheit ? kFahrenheitStepHundredths : kCelsiusStepHundredths);
+    const std::int64_t step = 10
+        * (unit == TemperatureUnit::Fahrenheit ? kFahrenheitStepHundredths : kCelsiusStepHundredths);
     const Decimal d = decimalOf(temperature);
     // Half up: a remainder of half the step or more goes to the step above. The step is an even
     // number of thousandths, so the digits after the third can never lift a remainder below half
@@ -116,7 +116,7 @@ std::optional<TemperatureUnit> unitOfReadings(std::span<const double> temperatur
     std::nth_element(t.begin(), upper, t.end());
     const std::int64_t lower = t.size() % 2 == 1 ? *upper : *std::max_element(t.begin(), upper);
     return *upper + lower > 2 * kFahrenheitMedianAboveHundredths ? TemperatureUnit::Fahrenheit
-                                                                  : TemperatureUnit::Celsius;
+                                                                 : TemperatureUnit::Celsius;
 }
 
 ReadingCheck checkReading(double value, std::span<const double> otherReadings)
@@ -159,8 +159,7 @@ bool parsePlainDecimal(const QString& text, double* value)
 
 QString outOfRangeMessage(const QString& typed)
 {
-    return QStringLiteral("“%1”不是体温：摄氏体温应在34.0到43.0 °C之间，华氏体温应在93.0到109.5 °F之间。")
-        .arg(typed);
+    return QStringLiteral("“%1”不是体温：摄氏体温应在34.0到43.0 °C之间，华氏体温应在93.0到109.5 °F之间。").arg(typed);
 }
 
 QString otherUnitQuestion(const QString& typed, TemperatureUnit cycleUnit)

@@ -10,6 +10,11 @@ namespace korimo {
 // starts a new cycle, so that the expected length the user reads in the analysis is the one a new
 // cycle gets. Dates are days since 1899-12-30; a time of day is ignored.
 
+// A cycle has 1 to 100 days: the cycles grid stores no other length, and a longer cycle would
+// draw a curve too dense to read. Day records are numbered within the same bounds.
+inline constexpr int kShortestCycle = 1;
+inline constexpr int kLongestCycle = 100;
+
 // A cycle is running while its last day (起始日期 + 天数 − 1) is today or later: its 天数 is still a
 // plan, not a length it had.
 bool cycleIsRunning(double startDate, int days, double today);

@@ -1,7 +1,7 @@
 #include "data/connection.h"
 
-#include "data/connection_string.h"
 #include "core/error.h"
+#include "data/connection_string.h"
 #include "data/query.h"
 #include "data/statement.h"
 
@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+// sqlite3_key(), which takes a raw key without it ever becoming the text of a statement.
+#define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
@@ -93,10 +95,35 @@ std::optional<FileIdentity> identityOf(const QString& path)
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
+// How a file is opened: with the key of the user's passphrase, or with a password from which the
+// engine derives the key.
+struct Keying {
+    std::optional<DatabaseKey> key;
+    QString password;
+};
+
+// The keying of a file the program opens: its passphrase's key when the user gave one in this
+// run, otherwise the password.
+Keying keyingOf(const QString& path, const QString& password)
+{
+    return {fileKey(path), password};
+}
+
+void applyKey(sqlite3* db, const Keying& keying)
+{
+    if (keying.key) {
+        const Secret form = keying.key->engineForm();
+        if (sqlite3_key(db, form.data(), static_cast<int>(form.size())) != SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+        return;
+    }
+    run(db, QStringLiteral("PRAGMA key = ") + quoted(keying.password));
+}
+
 // Opens the file and keys it. The key is only checked when the first page is read: read it now,
 // so that a wrong password or a file that is not a database fails here and not later. Returns
 // the number of schema objects.
-int openKeyed(sqlite3** db, const QString& path, const QString& password, int flags)
+int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), db, flags, nullptr) != SQLITE_OK) {
         const QString text = QString::fromUtf8(*db != nullptr ? sqlite3_errmsg(*db) : "out of memory");
@@ -107,14 +134,21 @@ int openKeyed(sqlite3** db, const QString& path, const QString& password, int fl
     // Another copy of the program may hold the file for a moment (a restore replacing it): wait
     // for it rather than fail at once.
     sqlite3_busy_timeout(*db, busyWaitMs);
-    run(*db, QStringLiteral("PRAGMA key = ") + quoted(password));
-    return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
+    applyKey(*db, keying);
+    try {
+        return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
+    } catch (const Error& e) {
+        // Another key, or no database at all: the engine cannot tell them apart.
+        if (sqlite3_errcode(*db) == SQLITE_NOTADB)
+            throw KeyRefused(e.message());
+        throw;
+    }
 }
 
 // Opens and keys the file the connection string names, as connect() does; the handle, or an
 // error with the engine's message. Touches nothing of a Connection, so that it can run on a
-// thread of its own.
-sqlite3* openDatabase(const QString& connectionString, bool readOnly)
+// thread of its own. Keyed with keying when given, otherwise as keyingOf() says.
+sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std::optional<Keying>& keying)
 {
     const ConnectionParameters params = parseConnectionString(connectionString);
     const QString path = params.dataSource;
@@ -132,7 +166,7 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly)
         sqlite3* db = nullptr;
         try {
             // An empty file opens as an empty database; it holds none of our tables.
-            if (openKeyed(&db, path, params.password, flags) == 0)
+            if (openKeyed(&db, path, keying ? *keying : keyingOf(path, params.password), flags) == 0)
                 throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
             if (!readOnly) {
                 // Write-ahead logging with a sync at every commit: each post is durable when it
@@ -154,6 +188,14 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly)
         }
         return db;
     }
+}
+
+// The keying useKey() gave a connection, if any.
+std::optional<Keying> givenKeying(bool given, const std::optional<DatabaseKey>& key, const QString& connectionString)
+{
+    if (!given)
+        return std::nullopt;
+    return Keying{key, parseConnectionString(connectionString).password};
 }
 
 } // namespace
@@ -180,7 +222,28 @@ void Connection::beginConnect(const QString& connectionString)
     if (pending.handle.valid())
         return;
     pending.connectionString = connectionString;
-    pending.handle = std::async(std::launch::async, openDatabase, connectionString, false);
+    pending.handle = std::async(std::launch::async,
+                                [connectionString] { return openDatabase(connectionString, false, std::nullopt); });
+}
+
+bool Connection::pendingConnectWantsKey(const QString& connectionString)
+{
+    PendingConnect& pending = pendingConnect();
+    if (!pending.handle.valid() || pending.connectionString != connectionString)
+        return false;
+    pending.handle.wait();
+    std::promise<sqlite3*> kept; // the result, to be taken over by the next connect as before
+    try {
+        kept.set_value(pending.handle.get());
+    } catch (const KeyRefused&) {
+        if (couldBeKeyedDatabase(parseConnectionString(connectionString).dataSource))
+            return true; // dropped: the next connect opens the file with its key
+        kept.set_exception(std::current_exception());
+    } catch (...) {
+        kept.set_exception(std::current_exception());
+    }
+    pending.handle = kept.get_future();
+    return false;
 }
 
 sqlite3* Connection::takePending()
@@ -188,7 +251,7 @@ sqlite3* Connection::takePending()
     PendingConnect& pending = pendingConnect();
     if (!pending.handle.valid())
         return nullptr;
-    const bool mine = pending.connectionString == connection_string_ && !read_only_;
+    const bool mine = pending.connectionString == connection_string_ && !read_only_ && !own_keying_;
     try {
         sqlite3* db = pending.handle.get();
         if (mine)
@@ -206,9 +269,35 @@ void Connection::connect()
     if (isConnected())
         return;
     sqlite3* db = takePending();
-    db_ = db != nullptr ? db : openDatabase(connection_string_, read_only_);
+    db_ = db != nullptr
+        ? db
+        : openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
     in_transaction_ = false;
     exclusive_ = false;
+}
+
+void Connection::useKey(const DatabaseKey* key)
+{
+    if (isConnected())
+        throw Error(QStringLiteral("Operation not allowed on an open connection"));
+    own_keying_ = true;
+    own_key_.reset();
+    if (key != nullptr)
+        own_key_ = *key;
+}
+
+void Connection::takeReplacedFile()
+{
+    if (!isConnected())
+        throw Error(QStringLiteral("Connection is closed"));
+    sqlite3* replacement = openDatabase(connection_string_, read_only_,
+                                        givenKeying(own_keying_, own_key_, connection_string_));
+    // The replaced file goes with its lock: nothing of it is used any more.
+    sqlite3_close_v2(db_);
+    db_ = replacement;
+    in_transaction_ = false;
+    exclusive_ = false;
+    key_columns_.clear();
 }
 
 void Connection::disconnect()
@@ -229,13 +318,22 @@ void Connection::disconnect()
 
 void Connection::backupTo(const QString& path)
 {
+    const std::optional<DatabaseKey> key = own_keying_ ? own_key_
+                                                       : fileKey(parseConnectionString(connection_string_).dataSource);
+    copyTo(path, key ? &*key : nullptr);
+}
+
+void Connection::copyTo(const QString& path, const DatabaseKey* key)
+{
     connect();
-    if (in_transaction_ || exclusive_)
+    if (in_transaction_)
         throw Error(QStringLiteral("Cannot copy the database while a transaction is open"));
+    Keying keying{std::nullopt, parseConnectionString(connection_string_).password};
+    if (key != nullptr)
+        keying.key = *key;
     sqlite3* copy = nullptr;
     try {
-        openKeyed(&copy, path, parseConnectionString(connection_string_).password,
-                  SQLITE_OPEN_READWRITE);
+        openKeyed(&copy, path, keying, SQLITE_OPEN_READWRITE);
         // The copy is on the disk once its commit returns.
         run(copy, QStringLiteral("PRAGMA synchronous = FULL"));
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
@@ -245,12 +343,29 @@ void Connection::backupTo(const QString& path)
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(copy)));
+        // The copy takes the working file's write-ahead logging along; a copy is read, mostly
+        // read-only, where the log and its index would be left beside it. One file, all in it.
+        run(copy, QStringLiteral("PRAGMA journal_mode = DELETE"));
     } catch (...) {
         sqlite3_close(copy);
         throw;
     }
     if (sqlite3_close(copy) != SQLITE_OK)
         throw Error(QStringLiteral("The copy could not be closed"));
+}
+
+void checkFileKey(const QString& path, const DatabaseKey& key)
+{
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+    sqlite3* db = nullptr;
+    try {
+        openKeyed(&db, path, Keying{key, QString()}, SQLITE_OPEN_READONLY);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
 }
 
 void Connection::lockExclusively()
@@ -265,9 +380,13 @@ void Connection::lockExclusively()
     try {
         if (firstText(db_, QStringLiteral("PRAGMA journal_mode = DELETE")) != QLatin1String("delete"))
             throw Error(QStringLiteral("database is locked"));
+        // In exclusive locking mode the engine keeps the lock of a transaction once it has ended:
+        // the file stays this connection's alone, and no transaction stays open that would keep
+        // the connection from copying its file.
         run(db_, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         try {
             run(db_, QStringLiteral("BEGIN EXCLUSIVE"));
+            run(db_, QStringLiteral("COMMIT"));
         } catch (...) {
             run(db_, QStringLiteral("PRAGMA locking_mode = NORMAL"));
             run(db_, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -286,7 +405,6 @@ void Connection::unlockExclusive()
     if (!isConnected() || !exclusive_)
         return;
     exclusive_ = false;
-    run(db_, QStringLiteral("ROLLBACK"));
     // The exclusive lock goes with the next access, which switches logging back on.
     run(db_, QStringLiteral("PRAGMA locking_mode = NORMAL"));
     run(db_, QStringLiteral("PRAGMA journal_mode = WAL"));

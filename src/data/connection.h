@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/database_key.h"
 #include "data/statement.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <optional>
 
 #include <vector>
 
@@ -33,6 +35,11 @@ public:
     void setReadOnly(bool readOnly) { read_only_ = readOnly; }
     bool isReadOnly() const { return read_only_; }
 
+    // The key of this connection's file, for a file whose key the program keeps nowhere else (a
+    // copy being made or checked): key, or the connection string's password when it is nullptr,
+    // whatever fileKey() says. Only while disconnected.
+    void useKey(const DatabaseKey* key);
+
     void connect();
     // How long a statement waits for the file while another connection holds it for a moment (a
     // restore replacing it), before it fails with "database is locked": 2 seconds, for every
@@ -45,6 +52,12 @@ public:
     // connect is for the same file, for writing, it takes the handle, or the error, as its own;
     // otherwise the handle is closed unused.
     static void beginConnect(const QString& connectionString);
+    // Waits for the connect begun for connectionString and tells whether it failed because the
+    // file does not open with the program's password while it could be a Korimo file keyed with
+    // a passphrase of the user's own (couldBeKeyedDatabase). The failure is then dropped: the
+    // next connect opens the file afresh, with the key setFileKey gives it. Any other result is
+    // kept for the next connect, as before.
+    static bool pendingConnectWantsKey(const QString& connectionString);
     // Closes every open query of the connection and rolls back an open transaction.
     void disconnect();
     bool isConnected() const { return db_ != nullptr; }
@@ -61,6 +74,9 @@ public:
     // second time (closing any descriptor of a file drops every lock the process holds on it).
     // The copy is consistent even while others write. Not inside a transaction.
     void backupTo(const QString& path);
+    // The same copy keyed with another key: key, or the program's password when it is nullptr.
+    // Also while the file is held exclusively.
+    void copyTo(const QString& path, const DatabaseKey* key);
 
     // Takes the file for this connection alone, for replacing it: every committed row is brought
     // into the file itself, the log and its index are removed, and no other connection, of this
@@ -69,6 +85,11 @@ public:
     void lockExclusively();
     // Lets others in again and goes back to logging ahead.
     void unlockExclusive();
+    // Goes over to the file that now carries the connection's name, held exclusively until then:
+    // a copy of the file with the same rows (the same rowids) that was renamed over it. Open
+    // queries stay open with the rows they hold; every statement from here on goes to the new
+    // file, opened with its key as a connect opens it.
+    void takeReplacedFile();
 
     // Runs one statement that returns no rows (after the dialect is mapped). Connects first.
     void execute(const QString& sql);
@@ -96,12 +117,18 @@ private:
 
     QString connection_string_;
     bool read_only_ = false;
+    bool own_keying_ = false;            // useKey() was given
+    std::optional<DatabaseKey> own_key_; // with it: the key, or none for the password
     sqlite3* db_ = nullptr;
     bool in_transaction_ = false;
     bool exclusive_ = false;
     std::vector<Query*> queries_;
     std::map<QString, QStringList> key_columns_;
 };
+
+// Opens the file read-only with the key and reads its schema, as a connect would: throws
+// KeyRefused when the key is not the file's, Error when the file cannot be read.
+void checkFileKey(const QString& path, const DatabaseKey& key);
 
 // Maps the desktop-database dialect of the program's fixed statements to SQLite's
 // ("delete * from T" becomes "delete from T").

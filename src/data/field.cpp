@@ -63,8 +63,7 @@ QString Field::asText() const
     case FieldType::DateTime: return dateText(v.toDouble());
     case FieldType::Float: return floatText(v.toDouble());
     case FieldType::Integer:
-        return v.typeId() == QMetaType::Double ? floatText(v.toDouble())
-                                                : QString::number(v.toLongLong());
+        return v.typeId() == QMetaType::Double ? floatText(v.toDouble()) : QString::number(v.toLongLong());
     case FieldType::Text: break;
     }
     return v.typeId() == QMetaType::Double ? floatText(v.toDouble()) : v.toString();
@@ -134,8 +133,7 @@ void Field::setAsText(const QString& text)
     case FieldType::Float: {
         double v = 0.0;
         if (!parseFloat(text, &v))
-            throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                            .arg(text, name()));
+            throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, name()));
         query_->setValue(column_, v);
         return;
     }

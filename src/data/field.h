@@ -11,7 +11,7 @@ enum class FieldType { Integer, Float, Text, DateTime };
 // One column of the current row of a query, as read and written by name.
 class Field {
 public:
-    Field(Query* query, int column) : query_(query), column_(column) {}
+    Field(Query* query, int column) : query_(query), column_(column) { }
 
     const QString& name() const;
     int column() const { return column_; }
@@ -21,7 +21,7 @@ public:
     // A null reads as 0, 0.0, "" and 0.0.
     qint64 asInteger() const;
     double asFloat() const;
-    QString asText() const;    // integer in decimal, float shortest, date-time as short date
+    QString asText() const; // integer in decimal, float shortest, date-time as short date
     double asDateTime() const;
 
     // Writing puts a browsing query into the edit state first.

@@ -1,8 +1,9 @@
 #include "data/import.h"
 
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
+#include "data/database_key.h"
 #include "data/import_rules.h"
 #include "data/schema.h"
 #include "data/statement.h"
@@ -11,18 +12,12 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
 namespace korimo {
 namespace {
-
-// A refusal with its reason in the user's words; every other error of the engine on the way is
-// put into words where it is caught.
-class Refusal : public Error {
-public:
-    using Error::Error;
-};
 
 enum class Declared { Integer, Real, Text };
 
@@ -40,12 +35,9 @@ const Column kCommentColumns[] = {
     {"说明", Declared::Text, ValueRule::Any},
 };
 const Column kHeatColumns[] = {
-    {"编号", Declared::Integer, ValueRule::Id},
-    {"序号", Declared::Integer, ValueRule::DayNumber},
-    {"日期", Declared::Real, ValueRule::Date},
-    {"体温", Declared::Real, ValueRule::Temperature},
-    {"月经", Declared::Text, ValueRule::Any},
-    {"同房", Declared::Text, ValueRule::Any},
+    {"编号", Declared::Integer, ValueRule::Id}, {"序号", Declared::Integer, ValueRule::DayNumber},
+    {"日期", Declared::Real, ValueRule::Date},  {"体温", Declared::Real, ValueRule::Temperature},
+    {"月经", Declared::Text, ValueRule::Any},   {"同房", Declared::Text, ValueRule::Any},
     {"备注", Declared::Text, ValueRule::Any},
 };
 
@@ -53,7 +45,7 @@ const Column kHeatColumns[] = {
 QString rowName(const QString& table, qint64 n)
 {
     return table == QLatin1String("Comment") ? QStringLiteral("第%1个周期").arg(n)
-                                              : QStringLiteral("第%1条体温记录").arg(n);
+                                             : QStringLiteral("第%1条体温记录").arg(n);
 }
 
 QString kindName(const QString& type)
@@ -138,16 +130,15 @@ QVariant converted(const Statement& row, int column, const Column& to, const QSt
             return static_cast<double>(row.integer(column));
         if (kind == Statement::Kind::Real && std::isfinite(row.real(column)))
             return row.real(column);
-        return refuse(kind == Statement::Kind::Real ? QStringLiteral("不是有限的数") : QStringLiteral("是文字，应为数字"));
-    case Declared::Text:
-        return row.text(column); // numbers read as their text, as the column's affinity makes them
+        return refuse(kind == Statement::Kind::Real ? QStringLiteral("不是有限的数")
+                                                    : QStringLiteral("是文字，应为数字"));
+    case Declared::Text: return row.text(column); // numbers read as their text, as the column's affinity makes them
     }
     return {};
 }
 
 // The two rows of one key, when the fresh file refused the second: "第4条体温记录与第2条…".
-[[noreturn]] void refuseTwice(Connection& to, const QString& table, const QVariant& id, const QVariant& day,
-                              qint64 row)
+[[noreturn]] void refuseTwice(Connection& to, const QString& table, const QVariant& id, const QVariant& day, qint64 row)
 {
     if (table == QLatin1String("Comment")) {
         Statement first = to.statement(QStringLiteral("SELECT rowid FROM Comment WHERE 编号 = ?"));
@@ -166,7 +157,31 @@ QVariant converted(const Statement& row, int column, const Column& to, const QSt
                       .arg(day.toLongLong()));
 }
 
-void copyRows(Connection& from, Connection& to, const QString& table, std::span<const Column> columns)
+// How far the copy has got, in rows of both tables, told every few hundred rows.
+class Progress {
+public:
+    Progress(qint64 total, const std::function<void(qint64, qint64)>& report) : total_(total), report_(report) { }
+    void start() const { tell(); }
+    void row()
+    {
+        ++done_;
+        if (done_ % 256 == 0 || done_ == total_)
+            tell();
+    }
+
+private:
+    void tell() const
+    {
+        if (report_)
+            report_(done_, total_);
+    }
+    qint64 done_ = 0;
+    qint64 total_;
+    const std::function<void(qint64, qint64)>& report_;
+};
+
+void copyRows(Connection& from, Connection& to, const QString& table, std::span<const Column> columns,
+              Progress& progress)
 {
     QStringList names;
     QStringList marks;
@@ -176,8 +191,8 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
     }
     const QString list = names.join(QStringLiteral(", "));
     Statement read = from.statement(QStringLiteral("SELECT %1 FROM %2").arg(list, table));
-    Statement write = to.statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, list, marks.join(QStringLiteral(", "))));
+    Statement write = to.statement(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, list, marks.join(QStringLiteral(", "))));
     // The n-th row the file lists is the n-th of the fresh file, and so the user reads of it.
     for (qint64 row = 1; read.step(); ++row) {
         const QString where = rowName(table, row);
@@ -198,23 +213,22 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
             refuseTwice(to, table, values[0], values[1], row);
         }
         write.reset();
+        progress.row();
     }
 }
 
-// Every day record belongs to a cycle and lies within its days, as the cycle's save makes them.
-void checkDaysOfCycles(Connection& to)
+// Every day record belongs to a cycle. Its 序号 was checked with the row (1 to 100, once per
+// cycle), not against the cycle's 天数: a length changed in the grid and not saved since leaves the
+// cycle's day records as they were, and a cycle whose 天数 was emptied keeps them too.
+void checkCyclesOfDays(Connection& to)
 {
-    Statement stray = to.statement(QStringLiteral(
-        "SELECT h.rowid, h.编号, h.序号, c.编号 IS NOT NULL, c.天数 FROM Heat h LEFT JOIN Comment c ON c.编号 = h.编号 "
-        "WHERE c.编号 IS NULL OR c.天数 IS NULL OR h.序号 < 1 OR h.序号 > c.天数 ORDER BY h.rowid LIMIT 1"));
+    Statement stray = to.statement(
+        QStringLiteral("SELECT h.rowid, h.编号 FROM Heat h LEFT JOIN Comment c ON c.编号 = h.编号 "
+                       "WHERE c.编号 IS NULL ORDER BY h.rowid LIMIT 1"));
     if (!stray.step())
         return;
     const QString where = rowName(QStringLiteral("Heat"), stray.integer(0));
-    if (stray.integer(3) == 0)
-        throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray.integer(1)));
-    if (stray.kind(4) == Statement::Kind::Null)
-        throw Refusal(QStringLiteral("%1的序号为%2，但其周期没有天数。").arg(where).arg(stray.integer(2)));
-    throw Refusal(QStringLiteral("%1的序号为%2，应为1到%3。").arg(where).arg(stray.integer(2)).arg(stray.integer(4)));
+    throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray.integer(1)));
 }
 
 // Ids of deleted cycles stay given out: day records of a deleted cycle can never attach to a new
@@ -235,7 +249,8 @@ void keepHighestId(Connection& from, Connection& to)
     // At its end, the engine can give out no further id: no cycle could be saved any more.
     if (highest >= kIdLimit)
         throw Refusal(QStringLiteral("文件记录的最大周期编号为%1，应小于%2。").arg(highest).arg(kIdLimit));
-    Statement raise = to.statement(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Comment'"));
+    Statement raise = to.statement(
+        QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Comment'"));
     raise.bind(1, highest).run();
     if (to.valueText(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'Comment'"))
         == QLatin1String("0")) {
@@ -245,8 +260,8 @@ void keepHighestId(Connection& from, Connection& to)
 }
 
 // Runs one step of the import; an error of the engine becomes a refusal in the user's words.
-template <class F>
-void step(const QString& what, F&& work)
+// Refusals are the file's faults, already in those words.
+template <class F> void step(const QString& what, F&& work)
 {
     try {
         work();
@@ -259,25 +274,44 @@ void step(const QString& what, F&& work)
 
 } // namespace
 
-void importKorimoData(const QString& source, const QString& target)
+void importKorimoData(const QString& source, const QString& target, const ImportKeys& keys,
+                      const std::function<void(qint64 done, qint64 total)>& progress)
 {
     Connection from;
     Connection to;
     step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] {
         from.setConnectionString(BuildConnectionString(source));
-        from.connect();
+        from.useKey(keys.source);
+        try {
+            from.connect();
+        } catch (const KeyRefused&) {
+            if (couldBeKeyedDatabase(source))
+                throw PassphraseWanted("所选文件设置了密码。");
+            throw;
+        }
     });
     step(QStringLiteral("无法写入新的数据文件（%1）。"), [&] {
-        createDatabaseFile(target, QLatin1String(kDatabasePassword));
+        // Made with the working file's key from its first byte on: a restored file never lies on
+        // the disk under a weaker key than the file it replaces.
+        if (keys.target != nullptr)
+            createDatabaseFile(target, *keys.target);
+        else
+            createDatabaseFile(target, QLatin1String(kDatabasePassword));
         to.setConnectionString(BuildConnectionString(target));
+        to.useKey(keys.target);
         to.connect();
     });
     step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] { checkSchema(from, to); });
     step(QStringLiteral("读取所选文件的数据时出错（%1）。"), [&] {
+        Progress rows(
+            from.valueText(QStringLiteral("SELECT (SELECT count(*) FROM Comment) + (SELECT count(*) FROM Heat)"))
+                .toLongLong(),
+            progress);
+        rows.start();
         Transaction transaction(to);
-        copyRows(from, to, QStringLiteral("Comment"), kCommentColumns);
-        copyRows(from, to, QStringLiteral("Heat"), kHeatColumns);
-        checkDaysOfCycles(to);
+        copyRows(from, to, QStringLiteral("Comment"), kCommentColumns, rows);
+        copyRows(from, to, QStringLiteral("Heat"), kHeatColumns, rows);
+        checkCyclesOfDays(to);
         keepHighestId(from, to);
         transaction.commit();
         const QString check = to.valueText(QStringLiteral("PRAGMA integrity_check"));

@@ -1,5 +1,6 @@
 #include "data/import_rules.h"
 
+#include "core/cycle_length.h"
 #include "data/values.h"
 
 #include <cmath>
@@ -16,14 +17,24 @@ bool isStorableDate(double dateTime)
     return std::isfinite(dateTime) && dateTime >= first && dateTime < afterLast;
 }
 
+QString outsideCycleBounds(qint64 value, const QString& where, const QString& column)
+{
+    if (value >= kShortestCycle && value <= kLongestCycle)
+        return {};
+    return QStringLiteral("%1的%2为%3，应为%4到%5。")
+        .arg(where, column)
+        .arg(value)
+        .arg(kShortestCycle)
+        .arg(kLongestCycle);
+}
+
 } // namespace
 
 QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, const QString& column)
 {
     const bool absent = value.isNull();
     switch (rule) {
-    case ValueRule::Any:
-        return {};
+    case ValueRule::Any: return {};
     case ValueRule::Id:
         if (absent)
             return QStringLiteral("%1没有%2。").arg(where, column);
@@ -31,18 +42,18 @@ QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, 
             return QStringLiteral("%1的%2为%3，应小于%4。").arg(where, column).arg(value.toLongLong()).arg(kIdLimit);
         return {};
     case ValueRule::DayNumber:
-        return absent ? QStringLiteral("%1没有%2。").arg(where, column) : QString();
-    case ValueRule::Days:
-        if (!absent && (value.toLongLong() < 1 || value.toLongLong() > 100))
-            return QStringLiteral("%1的%2为%3，应为1到100。").arg(where, column).arg(value.toLongLong());
-        return {};
+        if (absent)
+            return QStringLiteral("%1没有%2。").arg(where, column);
+        return outsideCycleBounds(value.toLongLong(), where, column);
+    case ValueRule::Days: return absent ? QString() : outsideCycleBounds(value.toLongLong(), where, column);
     case ValueRule::Date:
         if (!absent && !isStorableDate(value.toDouble()))
             return QStringLiteral("%1的%2不在1900年到2200年之间。").arg(where, column);
         return {};
     case ValueRule::Temperature:
         if (!absent && std::fabs(value.toDouble()) > 1000)
-            return QStringLiteral("%1的%2为%3，应在-1000到1000之间。").arg(where, column, QString::number(value.toDouble()));
+            return QStringLiteral("%1的%2为%3，应在-1000到1000之间。")
+                .arg(where, column, QString::number(value.toDouble()));
         return {};
     }
     return {};

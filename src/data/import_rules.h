@@ -7,8 +7,9 @@ namespace korimo {
 
 // What a file from outside may hold: only values that Korimo itself could have written, so that a
 // restored file never leaves the program unable to save a cycle, to draw one or to count them.
-// Values that the records grid once took in (a reading outside the body ranges, a cycle not saved
-// yet without a start or a length) are Korimo's own and pass.
+// Values that the grids once took in (a reading outside the body ranges, a cycle not saved yet
+// without a start or a length, a cycle shortened or emptied of its length in the grid, which keeps
+// its day records until it is saved) are Korimo's own and pass.
 
 // Ids pass through floating point (the grids, the chart, the analysis), which holds whole numbers
 // exactly only below 2^53; the engine's own highest id must leave room for the next one.
@@ -17,7 +18,8 @@ inline constexpr qint64 kIdLimit = 9007199254740992; // 2^53
 enum class ValueRule {
     Any,         // a remark, a flag, a note
     Id,          // present, below kIdLimit
-    DayNumber,   // present; its range is its cycle's, checked once both tables are read
+    DayNumber,   // present, 1 to 100 whatever its cycle's 天数 is now (a length changed in the
+                 // grid leaves the day records as they were until the cycle is saved)
     Days,        // absent, or 1 to 100
     Date,        // absent, or a day of the years 1900 to 2200
     Temperature, // absent, or a finite number from -1000 to 1000

@@ -267,6 +267,8 @@ void Query::post()
         return;
     if (!isUpdatable())
         throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (post_check_)
+        post_check_(*this);
     if (state_ == State::Edit)
         postEdit();
     else
@@ -336,9 +338,7 @@ bool Query::locate(const QString& keyFields, const QVariantList& values)
     checkBrowseMode();
     const QStringList keys = keyFields.split(QLatin1Char(';'));
     if (keys.size() != values.size())
-        throw Error(QStringLiteral("Locate: %1 key values for %2 key fields")
-                        .arg(values.size())
-                        .arg(keys.size()));
+        throw Error(QStringLiteral("Locate: %1 key values for %2 key fields").arg(values.size()).arg(keys.size()));
     std::vector<int> columns;
     for (const QString& k : keys)
         columns.push_back(fieldByName(k.trimmed()).column());
@@ -389,9 +389,7 @@ QString Query::displayText(int row, int column) const
     switch (fieldType(column)) {
     case FieldType::DateTime: return dateText(v.toDouble());
     case FieldType::Float: return floatText(v.toDouble());
-    default:
-        return v.typeId() == QMetaType::Double ? floatText(v.toDouble())
-                                                : QString::number(v.toLongLong());
+    default: return v.typeId() == QMetaType::Double ? floatText(v.toDouble()) : QString::number(v.toLongLong());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,14 +66,21 @@ public:
     void moveTo(int index); // 0-based
 
     // Dataset states.
-    void append();  // new row at the end, insert state
-    void insert();  // new row ahead of the current one, insert state
-    void edit();    // no change while editing or inserting; on an empty result starts a new row
+    void append(); // new row at the end, insert state
+    void insert(); // new row ahead of the current one, insert state
+    void edit();   // no change while editing or inserting; on an empty result starts a new row
     void post();
     void cancel();
-    void remove();  // deletes the current row; a new row not yet posted is dropped instead
+    void remove(); // deletes the current row; a new row not yet posted is dropped instead
     // Posts a changed row, drops an untouched new row; used before moves and by the grids.
     void checkBrowseMode();
+
+    // What the rows of this query may hold, said by whoever owns it: runs before every post, with
+    // the row about to be written current (its fields read as usual). Throwing refuses the post
+    // and every move or command that posts first: nothing is written, the row keeps its values
+    // and its state, and the cursor stays where it was.
+    using PostCheck = std::function<void(Query& query)>;
+    void setPostCheck(PostCheck check) { post_check_ = std::move(check); }
 
     // Locate by "f1;f2" with one value per field, exact match. True with that row current.
     bool locate(const QString& keyFields, const QVariantList& values);
@@ -154,6 +162,7 @@ private:
     std::vector<bool> changed_;
     bool modified_ = false;
     mutable int paint_row_ = -1;
+    PostCheck post_check_;
 };
 
 } // namespace korimo

@@ -24,8 +24,7 @@ FieldType typeFromDeclaration(const char* declared, Statement::Kind storage)
             return FieldType::DateTime;
         if (d.contains(QLatin1String("INT")))
             return FieldType::Integer;
-        if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA"))
-            || d.contains(QLatin1String("DOUB")))
+        if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
             return FieldType::Float;
         return FieldType::Text;
     }
@@ -154,8 +153,7 @@ void Query::bindRowCondition(Statement& stmt, int first, const Row& asRead)
 
 std::optional<Query::Row> Query::readRow(const Row& asRead, bool byKeys)
 {
-    Statement stmt(connection_->handle(),
-                   selectRowSql(table_, byKeys ? rowCondition() : rowConditionSql({})));
+    Statement stmt(connection_->handle(), selectRowSql(table_, byKeys ? rowCondition() : rowConditionSql({})));
     if (byKeys)
         bindRowCondition(stmt, 1, asRead);
     else

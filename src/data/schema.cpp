@@ -1,8 +1,9 @@
 #include "data/schema.h"
 
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
+#include "data/database_key.h"
 #include "data/statement.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// sqlite3_key(), which takes a raw key without it ever becoming the text of a statement.
+#define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
 namespace korimo {
@@ -45,7 +48,10 @@ CREATE UNIQUE INDEX Heat_Day ON Heat (编号, 序号);
 
 } // namespace
 
-void createDatabaseFile(const QString& path, const QString& password)
+namespace {
+
+// Makes the file and its tables; key keys the open handle before anything is written.
+template <class Key> void makeDatabaseFile(const QString& path, Key&& key)
 {
     // An empty file, as a temporary-file helper makes one, holds nothing to lose.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0)
@@ -60,34 +66,51 @@ void createDatabaseFile(const QString& path, const QString& password)
         ::close(fd);
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         const QString text = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         throw Error(text);
     }
-    QString key = password;
-    key.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QByteArray script = (QStringLiteral("PRAGMA key = '%1';").arg(key)).toUtf8() + kSchema;
     char* message = nullptr;
-    const int rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
-    const QString text = QString::fromUtf8(message != nullptr ? message : "");
+    const int rc = key(db) ? sqlite3_exec(db, kSchema, nullptr, nullptr, &message) : SQLITE_ERROR;
+    const QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw Error(text);
 }
 
+} // namespace
+
+void createDatabaseFile(const QString& path, const QString& password)
+{
+    makeDatabaseFile(path, [&](sqlite3* db) {
+        QString quoted = password;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        return sqlite3_exec(db, QStringLiteral("PRAGMA key = '%1';").arg(quoted).toUtf8().constData(), nullptr, nullptr,
+                            nullptr)
+            == SQLITE_OK;
+    });
+}
+
+void createDatabaseFile(const QString& path, const DatabaseKey& key)
+{
+    makeDatabaseFile(path, [&](sqlite3* db) {
+        const Secret form = key.engineForm();
+        return sqlite3_key(db, form.data(), static_cast<int>(form.size())) == SQLITE_OK;
+    });
+}
+
 void checkKorimoTables(Connection& conn)
 {
-    static const QStringList comment = {QStringLiteral("编号"), QStringLiteral("起始日期"),
-                                        QStringLiteral("天数"), QStringLiteral("说明")};
+    static const QStringList comment = {QStringLiteral("编号"), QStringLiteral("起始日期"), QStringLiteral("天数"),
+                                        QStringLiteral("说明")};
     static const QStringList heat = {QStringLiteral("编号"), QStringLiteral("序号"), QStringLiteral("日期"),
                                      QStringLiteral("体温"), QStringLiteral("月经"), QStringLiteral("同房"),
                                      QStringLiteral("备注")};
-    for (const auto& [table, expected] : {std::pair{QStringLiteral("Comment"), comment},
-                                          std::pair{QStringLiteral("Heat"), heat}}) {
+    for (const auto& [table, expected] :
+         {std::pair{QStringLiteral("Comment"), comment}, std::pair{QStringLiteral("Heat"), heat}}) {
         QStringList columns;
         Statement info = conn.statement(QStringLiteral("PRAGMA table_info(%1)").arg(table));
         while (info.step())

@@ -4,10 +4,14 @@
 
 namespace korimo {
 
+class DatabaseKey;
+
 // Creates a new, empty Korimo database file keyed with the password: tables Comment and Heat.
 // Refuses to touch a file that holds anything (it may hold a user's data); an empty one is
 // taken.
 void createDatabaseFile(const QString& path, const QString& password);
+// The same, keyed with the key of a passphrase.
+void createDatabaseFile(const QString& path, const DatabaseKey& key);
 
 class Connection;
 

@@ -9,8 +9,7 @@ namespace korimo {
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
 {
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK)
         raise();
 }
 
@@ -35,8 +34,7 @@ Statement& Statement::bind(int index, const QVariant& value)
         rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
     } else {
         const QByteArray bytes = value.toString().toUtf8();
-        rc = sqlite3_bind_text(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
         raise();
@@ -55,8 +53,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void Statement::reset()

@@ -45,9 +45,12 @@ bool parseDate(const QString& text, double* dateTime)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    const QStringList formats{shortDateFormat(), QLocale().dateFormat(QLocale::ShortFormat),
-                              QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"),
-                              QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd")};
+    const QStringList formats{shortDateFormat(),
+                              QLocale().dateFormat(QLocale::ShortFormat),
+                              QStringLiteral("yyyy-M-d"),
+                              QStringLiteral("yyyy/M/d"),
+                              QStringLiteral("yyyy-MM-dd"),
+                              QStringLiteral("yyyy/MM/dd")};
     for (const QString& f : formats) {
         const QDate d = QLocale().toDate(t, f);
         if (d.isValid()) {

@@ -113,9 +113,7 @@ int HttpClient::lastStatus() const
 QByteArray HttpClient::get(const QByteArray& url)
 {
     QByteArray body;
-    run(url, [&body](const char* data, std::size_t size) {
-        body.append(data, static_cast<qsizetype>(size));
-    });
+    run(url, [&body](const char* data, std::size_t size) { body.append(data, static_cast<qsizetype>(size)); });
     return body;
 }
 
@@ -159,8 +157,7 @@ void HttpClient::run(const QByteArray& url, const Sink& sink)
     Url current = parseUrl(url.toStdString());
     for (int request = 1;; ++request) {
         if (request > kMaxRequests)
-            throw HttpError("Too many redirects: more than " + std::to_string(kMaxRequests)
-                            + " requests");
+            throw HttpError("Too many redirects: more than " + std::to_string(kMaxRequests) + " requests");
         std::string location;
         bool redirect = false;
         if (exchange(current, sink, location, redirect))
@@ -195,10 +192,7 @@ int HttpClient::connectTo(const Url& url)
     // The socket is kept where disconnect() can shut it down while the connect waits.
     class ClientSocket final : public SocketKeeper {
     public:
-        explicit ClientSocket(HttpClient& client)
-            : client_(client)
-        {
-        }
+        explicit ClientSocket(HttpClient& client) : client_(client) { }
         void keep(int fd) override
         {
             std::lock_guard lock(client_.socket_mutex_);
@@ -218,10 +212,8 @@ int HttpClient::connectTo(const Url& url)
 class HttpClient::AnswerClock {
 public:
     AnswerClock(const Url& url, int answerLimitMs, int idleMs)
-        : host_(url.hostHeader())
-        , answer_limit_ms_(answerLimitMs)
-        , idle_ms_(idleMs)
-        , deadline_(Clock::now() + std::chrono::milliseconds(answerLimitMs))
+        : host_(url.hostHeader()), answer_limit_ms_(answerLimitMs), idle_ms_(idleMs),
+          deadline_(Clock::now() + std::chrono::milliseconds(answerLimitMs))
     {
     }
 
@@ -307,7 +299,7 @@ void HttpClient::judgeHead(ResponseParser& parser, const Url& url, Answer& answe
             answer.location = *target;
         } else if (wantsRedirect) {
             answer.failure = "HTTP " + std::to_string(status) + " " + parser.reason()
-                             + (follow_redirects_ ? " without a Location" : " (redirects are not followed)");
+                + (follow_redirects_ ? " without a Location" : " (redirects are not followed)");
         } else if (status >= 200 && status < 300) {
             answer.outcome = Outcome::Success;
         } else {
@@ -378,14 +370,12 @@ void HttpClient::readAnswer(int fd, ResponseParser& parser, const Url& url, cons
 bool HttpClient::conclude(const Answer& answer, std::string& location, bool& redirect)
 {
     switch (answer.outcome) {
-    case Answer::Outcome::Success:
-        return true;
+    case Answer::Outcome::Success: return true;
     case Answer::Outcome::Redirect:
         location = answer.location;
         redirect = true;
         return false;
-    case Answer::Outcome::Failure:
-        break;
+    case Answer::Outcome::Failure: break;
     }
     throw HttpError(answer.failure);
 }
@@ -421,8 +411,8 @@ void HttpClient::storeCookies(const Url& url, const ResponseParser& parser)
             rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
             const auto eq = attribute.find('=');
             const std::string name = lowerAscii(std::string(trimmed(attribute.substr(0, eq))));
-            const std::string_view value
-                = eq == std::string_view::npos ? std::string_view() : trimmed(attribute.substr(eq + 1));
+            const std::string_view value = eq == std::string_view::npos ? std::string_view()
+                                                                        : trimmed(attribute.substr(eq + 1));
             if (name == "max-age") {
                 const std::string text(value);
                 remove = !text.empty() && (text[0] == '-' || text.find_first_not_of('0') == std::string::npos);
@@ -459,8 +449,7 @@ std::string HttpClient::cookieHeader(const std::string& host) const
 {
     std::string header;
     for (const auto& c : cookies_) {
-        const bool matches = c.hostOnly ? host == c.domain
-                                        : host == c.domain || host.ends_with("." + c.domain);
+        const bool matches = c.hostOnly ? host == c.domain : host == c.domain || host.ends_with("." + c.domain);
         if (!matches)
             continue;
         if (!header.empty())

@@ -75,7 +75,7 @@ private:
     struct Cookie {
         std::string name;
         std::string value;
-        std::string domain;  // lower case
+        std::string domain;   // lower case
         bool hostOnly = true; // only for exactly this host, no sub-domains
     };
     using Sink = std::function<void(const char*, std::size_t)>;

@@ -17,9 +17,8 @@ char lower(char c)
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trim(std::string_view s)
@@ -133,8 +132,8 @@ void ResponseParser::statusLine()
         broken("bad status line");
     const auto space = line.find(' ');
     const std::string_view version = line.substr(5, space - 5);
-    if (space == std::string_view::npos || version.size() != 3 || version[0] < '0'
-        || version[0] > '9' || version[1] != '.' || version[2] < '0' || version[2] > '9')
+    if (space == std::string_view::npos || version.size() != 3 || version[0] < '0' || version[0] > '9'
+        || version[1] != '.' || version[2] < '0' || version[2] > '9')
         broken("bad status line");
     std::string_view rest = line.substr(space + 1);
     while (rest.starts_with(' '))
@@ -219,9 +218,7 @@ void ResponseParser::headDone()
     if (onHead)
         onHead();
     switch (framing_) {
-    case Framing::None:
-        state_ = State::Done;
-        break;
+    case Framing::None: state_ = State::Done; break;
     case Framing::Length:
         if (remaining_ == 0) {
             state_ = State::Done;
@@ -231,9 +228,7 @@ void ResponseParser::headDone()
                 onBodyBegin(remaining_);
         }
         break;
-    case Framing::Chunked:
-        state_ = State::ChunkSize;
-        break;
+    case Framing::Chunked: state_ = State::ChunkSize; break;
     case Framing::UntilClose:
         state_ = State::UntilClose;
         if (onBodyBegin)
@@ -293,9 +288,8 @@ std::size_t ResponseParser::takeBody(const char* data, std::size_t available, st
 {
     std::size_t used = 0;
     while (used < available && remaining > 0) {
-        const auto piece = static_cast<std::size_t>(
-            std::min<std::int64_t>({remaining, static_cast<std::int64_t>(available - used),
-                                    static_cast<std::int64_t>(kMaxPiece)}));
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(
+            {remaining, static_cast<std::int64_t>(available - used), static_cast<std::int64_t>(kMaxPiece)}));
         remaining -= static_cast<std::int64_t>(piece);
         if (onBodyData)
             onBodyData(data + used, piece);
@@ -357,8 +351,7 @@ std::size_t ResponseParser::feed(const char* data, std::size_t size)
             data += takeBody(data, static_cast<std::size_t>(end - data), unlimited);
             break;
         }
-        case State::Done:
-            break;
+        case State::Done: break;
         }
     }
     return static_cast<std::size_t>(data - begin);
@@ -367,8 +360,7 @@ std::size_t ResponseParser::feed(const char* data, std::size_t size)
 void ResponseParser::finish()
 {
     switch (state_) {
-    case State::Done:
-        return;
+    case State::Done: return;
     case State::UntilClose:
         state_ = State::Done;
         if (onBodyEnd)
@@ -378,8 +370,7 @@ void ResponseParser::finish()
         if (!seen_any_)
             throw HttpError("Connection closed without an answer");
         [[fallthrough]];
-    default:
-        throw HttpError("Connection closed before the answer was complete");
+    default: throw HttpError("Connection closed before the answer was complete");
     }
 }
 

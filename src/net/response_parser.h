@@ -58,8 +58,15 @@ public:
 
 private:
     enum class State {
-        StatusLine, HeaderLines, LengthBody, ChunkSize, ChunkData, ChunkDataEnd, Trailers,
-        UntilClose, Done
+        StatusLine,
+        HeaderLines,
+        LengthBody,
+        ChunkSize,
+        ChunkData,
+        ChunkDataEnd,
+        Trailers,
+        UntilClose,
+        Done
     };
 
     // Gathers a line ended by LF (a CR before it dropped). Returns true when one is complete.

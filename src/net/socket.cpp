@@ -31,7 +31,7 @@ public:
             ::close(fd_);
         fd_ = -1;
     }
-    void checkAborted() const override {}
+    void checkAborted() const override { }
 
 private:
     int fd_ = -1;

@@ -13,8 +13,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i]))
-            != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
@@ -101,8 +100,8 @@ Url parseUrl(std::string_view text)
 
     const auto authorityEnd = rest.find_first_of("/?");
     const std::string_view authority = rest.substr(0, authorityEnd);
-    const std::string_view target
-        = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    const std::string_view target = authorityEnd == std::string_view::npos ? std::string_view()
+                                                                           : rest.substr(authorityEnd);
     if (authority.find('@') != std::string_view::npos)
         invalid(text, "user information is not supported");
 
@@ -160,8 +159,7 @@ std::string resolveReference(const Url& base, std::string_view reference)
     const std::string basePath = base.target.substr(0, baseQuery);
     const auto refQuery = reference.find('?');
     const std::string_view refPath = reference.substr(0, refQuery);
-    const std::string_view query
-        = refQuery == std::string_view::npos ? std::string_view() : reference.substr(refQuery);
+    const std::string_view query = refQuery == std::string_view::npos ? std::string_view() : reference.substr(refQuery);
 
     std::string target;
     if (refPath.empty()) {

@@ -7,7 +7,7 @@ namespace korimo::net {
 
 // An http:// URL taken apart the way a request needs it. Plain std so that it builds without Qt.
 struct Url {
-    std::string host;   // as written in the URL, IPv6 literals with their brackets
+    std::string host; // as written in the URL, IPv6 literals with their brackets
     int port = 80;
     std::string target; // path and query, always starting with "/", fragment removed
 

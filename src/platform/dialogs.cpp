@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -41,14 +42,14 @@ public:
     }
     bool warningQuestion(QWidget* parent, const QString& text) override
     {
-        return runBox(parent, QMessageBox::Warning, QStringLiteral("Warning"), text,
-                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        return runBox(parent, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Yes)
             == QMessageBox::Yes;
     }
     bool question(QWidget* parent, const QString& caption, const QString& text) override
     {
-        return runBox(parent, QMessageBox::Question, caption, text,
-                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        return runBox(parent, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Yes)
             == QMessageBox::Yes;
     }
     bool confirmOkCancel(QWidget* parent, const QString& text) override
@@ -63,8 +64,7 @@ public:
     }
     void information(QWidget* parent, const QString& text) override
     {
-        runBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok,
-               QMessageBox::Ok);
+        runBox(parent, QMessageBox::Information, appTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
     }
     std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) override
     {
@@ -89,8 +89,34 @@ public:
             return std::nullopt;
         return date->date();
     }
-    std::optional<QString> openFile(QWidget* parent, const QString& filter,
-                                    const QString& fileName) override
+    std::optional<Secret> askPassphrase(QWidget* parent, const QString& text) override
+    {
+        QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dialog.setWindowTitle(appTitle());
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new QLabel(text, &dialog);
+        auto* field = new QLineEdit(&dialog);
+        field->setObjectName(QStringLiteral("PassphraseEdit"));
+        field->setEchoMode(QLineEdit::Password);
+        field->setAttribute(Qt::WA_InputMethodEnabled, false);
+        field->setMinimumWidth(260);
+        label->setBuddy(field);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(field);
+        layout->addWidget(buttons);
+        field->setFocus();
+        const bool given = dialog.exec() == QDialog::Accepted;
+        QString typed = field->text();
+        field->clear();
+        Secret passphrase = Secret::fromText(typed);
+        if (!given)
+            return std::nullopt;
+        return passphrase;
+    }
+    std::optional<QString> openFile(QWidget* parent, const QString& filter, const QString& fileName) override
     {
         QFileDialog dialog(parent, QString(), QString(), qtFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -101,8 +127,7 @@ public:
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     }
-    std::optional<QString> saveFile(QWidget* parent, const QString& filter,
-                                    const QString& fileName) override
+    std::optional<QString> saveFile(QWidget* parent, const QString& filter, const QString& fileName) override
     {
         QFileDialog dialog(parent, QString(), QString(), qtFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/secret.h"
+
 #include <QDate>
 #include <QString>
 
@@ -35,11 +37,13 @@ public:
     // "Korimo", OK and Cancel. The chosen day, or nothing when cancelled.
     virtual std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) = 0;
 
+    // Asks for a passphrase: the text above a field that hides what is typed, title "Korimo", OK
+    // and Cancel. The passphrase, or nothing when cancelled.
+    virtual std::optional<Secret> askPassphrase(QWidget* parent, const QString& text) = 0;
+
     // Open and save dialogs: the chosen full path, or nothing when cancelled.
-    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter,
-                                            const QString& fileName) = 0;
-    virtual std::optional<QString> saveFile(QWidget* parent, const QString& filter,
-                                            const QString& fileName) = 0;
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter, const QString& fileName) = 0;
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& filter, const QString& fileName) = 0;
 };
 
 // The implementation in use: the real Qt dialogs unless a test installed another one.

@@ -36,15 +36,13 @@ QPointer<QSocketNotifier> g_notifier;
 
 void onEndRequest(QObject* context, std::function<void()> handler)
 {
-    if (g_wakeup[0] < 0
-        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_wakeup) != 0)
+    if (g_wakeup[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_wakeup) != 0)
         return; // the signals keep ending the program at once
     delete g_notifier;
     g_notifier = new QSocketNotifier(g_wakeup[1], QSocketNotifier::Read, context);
     QObject::connect(g_notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
         char bytes[64];
-        while (::read(g_wakeup[1], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(g_wakeup[1], bytes, sizeof bytes) > 0) { }
         handler();
     });
     struct sigaction action = {};

@@ -115,8 +115,7 @@ QString freshName(const QString& folder, const QString& hint)
 // exclusively and readable by its owner only (it holds the user's data), and it is on the
 // pending-deletions list before it exists: a kill at any moment leaves nothing the next start
 // does not remove.
-int openTemporary(const QString& folder, const QString& hint, Temporary kind, QString* name,
-                  QString* why)
+int openTemporary(const QString& folder, const QString& hint, Temporary kind, QString* name, QString* why)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = freshName(folder, hint);
@@ -217,8 +216,7 @@ QString createTemporary(const QString& folder, const QString& hint, QString* why
     return name;
 }
 
-QString copyToTemporary(const QString& source, const QString& folder, const QString& hint,
-                        QString* why, Temporary kind)
+QString copyToTemporary(const QString& source, const QString& folder, const QString& hint, QString* why, Temporary kind)
 {
     const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -295,8 +293,7 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why)
     return true;
 }
 
-bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept,
-                    QString* why)
+bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why)
 {
     bool moved = false;
     const QString old = secondName(target, QFileInfo(target).fileName(), &moved, why);

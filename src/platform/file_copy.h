@@ -38,8 +38,8 @@ QString createTemporary(const QString& folder, const QString& hint, QString* why
 
 // Copies source into a new temporary file in folder, named after hint, and syncs it to disk.
 // Returns the temporary file's path, or an empty text on failure (nothing is left behind then).
-QString copyToTemporary(const QString& source, const QString& folder, const QString& hint,
-                        QString* why = nullptr, Temporary kind = Temporary::File);
+QString copyToTemporary(const QString& source, const QString& folder, const QString& hint, QString* why = nullptr,
+                        Temporary kind = Temporary::File);
 
 // Copies source to the name target, which the temporary file of the same folder owns (one of its
 // side files): created exclusively, readable by its owner only, synced. False with the reason
@@ -66,8 +66,7 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why =
 // it keeps its locks. True once target holds the replacement; if the old file cannot take the
 // name kept, it stays under a hidden name beside it rather than being lost. On failure target
 // is as it was and replacement keeps its own name.
-bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept,
-                    QString* why = nullptr);
+bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why = nullptr);
 
 // Syncs a folder, so that names created, renamed or removed in it are on disk.
 bool syncFolder(const QString& folder, QString* why = nullptr);

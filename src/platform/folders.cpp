@@ -7,8 +7,7 @@ namespace korimo::platform {
 
 QString userDataFolderFrom(const QString& xdgDataHome, const QString& home)
 {
-    QString base = QDir::isAbsolutePath(xdgDataHome) ? xdgDataHome
-                                                     : home + QStringLiteral("/.local/share");
+    QString base = QDir::isAbsolutePath(xdgDataHome) ? xdgDataHome : home + QStringLiteral("/.local/share");
     while (base.endsWith(QLatin1Char('/')) && base.size() > 1)
         base.chop(1);
     return base + QStringLiteral("/korimo/");
@@ -18,8 +17,7 @@ QString userDataFolder()
 {
     // Through QStandardPaths, which reads XDG_DATA_HOME, so that the test mode of its tests keeps
     // them out of the user's own folder too.
-    return userDataFolderFrom(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                              QDir::homePath());
+    return userDataFolderFrom(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QDir::homePath());
 }
 
 } // namespace korimo::platform

@@ -41,8 +41,8 @@ QFont lookFont(const QString& family)
 
 void installLookFaces()
 {
-    for (const QString& family : {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Arial"),
-                                  QStringLiteral("Roman")})
+    for (const QString& family :
+         {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Arial"), QStringLiteral("Roman")})
         QFont::insertSubstitutions(family, lookFaces(family));
     QFont dialogs = lookFont(QString());
     dialogs.setPixelSize(12);

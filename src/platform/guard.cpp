@@ -33,6 +33,10 @@ bool isBehindModalWindow(const QWidget* parent)
 
 void showUncaughtError(QWidget* parent, const std::exception& error)
 {
+    if (const auto* refusal = dynamic_cast<const Refusal*>(&error)) {
+        platform::dialogs().message(parent, refusal->message());
+        return;
+    }
     const auto* own = dynamic_cast<const Error*>(&error);
     const QString message = own != nullptr ? own->message() : QString::fromUtf8(error.what());
     platform::dialogs().error(parent, errorBoxText(message));

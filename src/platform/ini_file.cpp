@@ -61,8 +61,7 @@ QString readIniString(const QString& file, const QString& section, const QString
         if (decode(trimmedBlanks(line.left(eq))).compare(key, Qt::CaseInsensitive) != 0)
             continue;
         QByteArray value = trimmedBlanks(line.mid(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-            && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         if (value.size() > kMaxValueBytes) {
             value.truncate(kMaxValueBytes);

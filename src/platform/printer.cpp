@@ -127,17 +127,12 @@ private:
         QString sides = QStringLiteral("one-sided");
         const bool portrait = layout.orientation() == QPageLayout::Portrait;
         switch (printer_->duplex()) {
-        case QPrinter::DuplexNone:
-            break;
+        case QPrinter::DuplexNone: break;
         case QPrinter::DuplexAuto:
             sides = portrait ? QStringLiteral("two-sided-long-edge") : QStringLiteral("two-sided-short-edge");
             break;
-        case QPrinter::DuplexLongSide:
-            sides = QStringLiteral("two-sided-long-edge");
-            break;
-        case QPrinter::DuplexShortSide:
-            sides = QStringLiteral("two-sided-short-edge");
-            break;
+        case QPrinter::DuplexLongSide: sides = QStringLiteral("two-sided-long-edge"); break;
+        case QPrinter::DuplexShortSide: sides = QStringLiteral("two-sided-short-edge"); break;
         }
         arguments << QStringLiteral("-o") << QStringLiteral("sides=") + sides;
         if (!portrait)

@@ -43,7 +43,7 @@ bool isNumber(const char* s)
 // that was replaced while a process still ran it.
 bool processUses(const std::string& procDir, const struct stat& target)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat((procDir + "/exe").c_str(), &st) == 0 && sameFile(st, target))
         return true;
     const std::string fdDir = procDir + "/fd";
@@ -106,7 +106,7 @@ std::int64_t currentProcessId()
 
 bool isFileInUse(const QString& path)
 {
-    struct stat target {};
+    struct stat target { };
     if (::stat(QFile::encodeName(path).constData(), &target) != 0)
         return false;
     DIR* proc = ::opendir("/proc");
@@ -123,8 +123,7 @@ bool isFileInUse(const QString& path)
     return used;
 }
 
-PendingDeletions::PendingDeletions(QString listFile)
-    : list_file_(std::move(listFile))
+PendingDeletions::PendingDeletions(QString listFile) : list_file_(std::move(listFile))
 {
 }
 
@@ -139,8 +138,7 @@ int PendingDeletions::addAll(const QStringList& paths)
     for (const QString& path : paths) {
         // A line break would split the entry into two paths, one of which we never meant to
         // delete.
-        if (QFileInfo(path).isAbsolute() && !path.contains(QLatin1Char('\n'))
-            && !path.contains(QLatin1Char('\r')))
+        if (QFileInfo(path).isAbsolute() && !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r')))
             wanted << path;
     }
     if (wanted.isEmpty())
@@ -255,8 +253,7 @@ void runPendingDeletions()
     if (::flock(running, LOCK_EX | LOCK_NB) == 0)
         PendingDeletions(list).run();
     // Waits only while another copy that starts at this moment works off the list.
-    while (::flock(running, LOCK_SH) != 0 && errno == EINTR) {
-    }
+    while (::flock(running, LOCK_SH) != 0 && errno == EINTR) { }
 }
 
 } // namespace korimo::platform

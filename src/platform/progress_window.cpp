@@ -108,7 +108,8 @@ bool ProgressWindow::step(int done)
 void ProgressWindow::turnEventLoop()
 {
     // Until the modal window is up, a click would reach the windows behind it: input waits.
-    QApplication::processEvents(window_ != nullptr && window_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    QApplication::processEvents(window_ != nullptr && window_->isVisible() ? QEventLoop::AllEvents
+                                                                           : QEventLoop::ExcludeUserInputEvents);
     since_turn_.restart();
 }
 

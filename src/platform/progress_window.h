@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -27,7 +27,7 @@ public:
 // Thrown when the user stopped the work. It is no error: the command that started the work
 // catches it, and what the work had begun (a transaction, a file in memory) is dropped as the
 // exception unwinds, so nothing is left behind.
-struct WorkCancelled {};
+struct WorkCancelled { };
 
 // Tells `steps` (when there are any) that `done` steps are done; throws WorkCancelled when it
 // answers that the work is to stop.

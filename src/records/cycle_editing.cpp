@@ -1,7 +1,8 @@
 #include "records/cycle_editing.h"
 
-#include "data/connection.h"
+#include "core/cycle_length.h"
 #include "core/error.h"
+#include "data/connection.h"
 #include "data/query.h"
 #include "data/transaction.h"
 #include "platform/dialogs.h"
@@ -38,6 +39,19 @@ void removeCycleWithDays(const CycleContext& c)
 }
 
 } // namespace
+
+void checkCycleRow(Query& cycles)
+{
+    if (cycles.fieldIndex(kDays) < 0)
+        return;
+    const Field days = cycles.fieldByName(kDays);
+    if (days.isNull())
+        return;
+    if (days.asInteger() > kLongestCycle)
+        throw Refusal(kTooManyDays);
+    if (days.asInteger() < kShortestCycle)
+        throw Refusal(kDaysOutOfRange);
+}
 
 qint64 currentCycleId(Query& cycles)
 {

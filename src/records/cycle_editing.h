@@ -46,6 +46,15 @@ void addCycle(Query& cycles);
 // message was shown and nothing was stored).
 bool saveCycle(QWidget* parent, const CycleContext& context);
 
+// What every store of a cycle row checks: a 天数 that is there must be one a cycle can have, 1 to
+// 100. The grid stores a row by itself (moving to another row, before "新增周期" appends, and what
+// is still typed before the window closes or leaves the file), and a length outside these bounds
+// would be kept in the file that "保存周期" refuses, the analysis counts and a restore refuses.
+// Throws a Refusal with the message the user reads; an empty 天数 passes (a new cycle typed with its
+// start alone may be stored, "保存周期" asks for its length). "保存周期" checks first, with its own
+// messages, so this check never speaks for it. Installed as the cycles query's post check.
+void checkCycleRow(Query& cycles);
+
 // "删除周期": after the question, deletes the current cycle with its day records in one
 // transaction, then shows the first cycle. A failure rolls everything back and says so.
 void deleteCycle(QWidget* parent, const CycleContext& context);

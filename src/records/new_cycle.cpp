@@ -1,15 +1,13 @@
 #include "records/new_cycle.h"
 
 #include "core/cycle_length.h"
-#include "data/connection.h"
+#include "data/cycle_store.h"
 #include "data/query.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
 #include "records/cycle_editing.h"
 #include "records/record_editing.h"
-
-#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -18,122 +16,79 @@
 namespace korimo::records {
 namespace {
 
-struct StoredCycle {
-    qint64 id = 0;
-    double start = 0.0; // 起始日期
-    int days = 0;       // 天数
-};
-
-// What a user entered on one day: the values that are more than a fresh day record holds.
-struct EnteredDay {
-    int day = 0; // 序号 in the new cycle
-    QVariant temperature;
-    QVariant menstruation;
-    QVariant intercourse;
-    QVariant remark;
-};
-
 double wholeDay(double dateTime)
 {
     return std::floor(dateTime);
 }
 
-// The latest cycle by 起始日期: the one a new cycle follows.
-std::optional<StoredCycle> latestCycle(Connection& connection)
+// A flag holds something entered unless it is the fresh "－" or empty.
+bool flagEntered(const QString& flag)
 {
-    Statement latest = connection.statement(QStringLiteral(
-        "select 编号, 起始日期, 天数 from Comment where 起始日期 is not null order by 起始日期 desc, 编号 desc limit 1"));
-    if (!latest.step())
-        return std::nullopt;
-    return StoredCycle{latest.integer(0), latest.real(1), static_cast<int>(latest.integer(2))};
+    return !flag.isEmpty() && flag != kNo;
 }
 
-// A flag column holds something entered unless it is the fresh "－" or empty.
-QVariant enteredFlag(const Statement& row, int column)
+// The day records of the cycle from day `from` on that hold anything (a reading, a flag other than
+// "－", a remark), numbered as days of a cycle starting on that day, with only what was entered.
+std::vector<DayRecord> enteredDaysFrom(CycleStore& store, qint64 id, int from)
 {
-    if (row.kind(column) == Statement::Kind::Null)
-        return {};
-    const QString flag = row.text(column);
-    return flag.isEmpty() || flag == kNo ? QVariant() : QVariant(flag);
-}
-
-// The day records of the cycle from day `from` on that hold anything, numbered as days of a cycle
-// starting on that day.
-std::vector<EnteredDay> enteredDaysFrom(Connection& connection, qint64 id, int from)
-{
-    Statement days = connection.statement(QStringLiteral(
-        "select 序号, 体温, 月经, 同房, 备注 from Heat where 编号=? and 序号>=? order by 序号"));
-    days.bind(1, id).bind(2, from);
-    std::vector<EnteredDay> entered;
-    while (days.step()) {
-        EnteredDay d;
-        d.day = static_cast<int>(days.integer(0)) - from + 1;
-        if (days.kind(1) != Statement::Kind::Null && days.real(1) != 0.0)
-            d.temperature = days.real(1);
-        d.menstruation = enteredFlag(days, 2);
-        d.intercourse = enteredFlag(days, 3);
-        if (days.kind(4) != Statement::Kind::Null && !days.text(4).isEmpty())
-            d.remark = days.text(4);
-        if (d.temperature.isValid() || d.menstruation.isValid() || d.intercourse.isValid() || d.remark.isValid())
-            entered.push_back(d);
+    std::vector<DayRecord> entered;
+    for (DayRecord& d : store.daysFrom(id, from)) {
+        d.day = d.day - from + 1;
+        if (d.temperature == 0.0)
+            d.temperature.reset();
+        if (!flagEntered(d.menstruation))
+            d.menstruation.clear();
+        if (!flagEntered(d.intercourse))
+            d.intercourse.clear();
+        if (d.temperature || !d.menstruation.isEmpty() || !d.intercourse.isEmpty() || !d.remark.isEmpty())
+            entered.push_back(std::move(d));
     }
     return entered;
 }
 
 // The expected length from the cycles that have ended by today.
-int expectedLength(Connection& connection, double today)
+int expectedLength(CycleStore& store, double today)
 {
-    Statement cycles = connection.statement(QStringLiteral(
-        "select 起始日期, 天数 from Comment where 起始日期 is not null and 天数 between 1 and 100"));
     std::vector<CycleLength> ended;
-    while (cycles.step()) {
-        const CycleLength c{cycles.real(0), static_cast<int>(cycles.integer(1))};
+    for (const CycleLength& c : store.cycleLengths())
         if (!cycleIsRunning(c.startDate, c.days, today))
             ended.push_back(c);
-    }
     return expectedCycleLength(ended).value_or(kDefaultCycleLength);
 }
 
 // The previous cycle ends the day before the new one; the day records that leave it go, and
 // what was entered on them is handed back for the new cycle.
-std::vector<EnteredDay> endPreviousCycle(Connection& connection, const StoredCycle& previous, int days)
+std::vector<DayRecord> endPreviousCycle(CycleStore& store, qint64 previous, int days)
 {
-    std::vector<EnteredDay> moved = enteredDaysFrom(connection, previous.id, days + 1);
-    Statement length = connection.statement(QStringLiteral("update Comment set 天数=? where 编号=?"));
-    length.bind(1, days).bind(2, previous.id);
-    length.run();
-    Statement trim = connection.statement(QStringLiteral("delete from Heat where 编号=? and 序号>?"));
-    trim.bind(1, previous.id).bind(2, days);
-    trim.run();
+    std::vector<DayRecord> moved = enteredDaysFrom(store, previous, days + 1);
+    store.setCycleLength(previous, days);
+    store.removeDaysAfter(previous, days);
     return moved;
 }
 
 // The new cycle and one day record per day, as "保存周期" makes them, with what moved into it and
 // the first day marked as a day of menstruation.
-qint64 storeNewCycle(Connection& connection, double start, int days, const std::vector<EnteredDay>& moved)
+qint64 storeNewCycle(CycleStore& store, double start, int days, const std::vector<DayRecord>& moved)
 {
-    Statement cycle = connection.statement(QStringLiteral("insert into Comment (起始日期, 天数) values (?, ?)"));
-    cycle.bind(1, start).bind(2, days);
-    cycle.run();
-    const qint64 id = connection.valueText(QStringLiteral("select last_insert_rowid()")).toLongLong();
-    Statement day = connection.statement(QStringLiteral(
-        "insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
+    CycleRecord cycle;
+    cycle.startDate = start;
+    cycle.days = days;
     auto next = moved.begin();
     for (int d = 1; d <= days; ++d) {
-        EnteredDay values;
+        DayRecord values;
         if (next != moved.end() && next->day == d)
             values = *next++;
+        values.day = d;
+        values.date = start + (d - 1);
         if (d == 1)
             values.menstruation = kYes;
-        day.reset();
-        day.bind(1, id).bind(2, d).bind(3, start + (d - 1));
-        day.bind(4, values.temperature);
-        day.bind(5, values.menstruation.isValid() ? values.menstruation : QVariant(kNo));
-        day.bind(6, values.intercourse.isValid() ? values.intercourse : QVariant(kNo));
-        day.bind(7, values.remark);
-        day.run();
+        if (values.menstruation.isEmpty())
+            values.menstruation = kNo;
+        if (values.intercourse.isEmpty())
+            values.intercourse = kNo;
+        cycle.records.push_back(std::move(values));
     }
-    return id;
+    return store.addCycle(cycle);
 }
 
 QString dayText(const QDate& day)
@@ -160,8 +115,7 @@ QString newCycleMessage(const NewCycle& made)
     return text;
 }
 
-std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, const QDate& firstDay,
-                                      const QDate& today)
+std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, const QDate& firstDay, const QDate& today)
 {
     platform::Dialogs& dialogs = platform::dialogs();
     if (firstDay > today) {
@@ -169,9 +123,12 @@ std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, co
         return std::nullopt;
     }
     const double start = toDateTimeValue(firstDay);
-    const std::optional<StoredCycle> previous = latestCycle(c.connection);
-    if (previous && start <= wholeDay(previous->start)) {
-        dialogs.message(parent, firstDayTooEarlyMessage(toDate(previous->start)));
+    CycleStore store(c.connection);
+    const std::optional<CycleRecord> previous = store.latestCycle();
+    // Only cycles with a 起始日期 are latest.
+    const double previousStart = previous ? wholeDay(previous->startDate.value_or(0.0)) : 0.0;
+    if (previous && start <= previousStart) {
+        dialogs.message(parent, firstDayTooEarlyMessage(toDate(*previous->startDate)));
         return std::nullopt;
     }
 
@@ -179,18 +136,18 @@ std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, co
     made.start = firstDay;
     {
         Transaction transaction(c.connection);
-        std::vector<EnteredDay> moved;
-        if (previous && cycleIsRunning(previous->start, previous->days, start)) {
-            const int days = static_cast<int>(start - wholeDay(previous->start));
-            moved = endPreviousCycle(c.connection, *previous, days);
+        std::vector<DayRecord> moved;
+        if (previous && cycleIsRunning(*previous->startDate, previous->days.value_or(0), start)) {
+            const int days = static_cast<int>(start - previousStart);
+            moved = endPreviousCycle(store, previous->id, days);
             made.previousDays = days;
             made.movedDays = static_cast<int>(moved.size());
         }
         // Nothing entered is ever lost: a day moved past the expected length lengthens the cycle.
-        made.days = expectedLength(c.connection, toDateTimeValue(today));
+        made.days = expectedLength(store, toDateTimeValue(today));
         if (!moved.empty())
             made.days = std::max(made.days, moved.back().day);
-        made.id = storeNewCycle(c.connection, start, made.days, moved);
+        made.id = storeNewCycle(store, start, made.days, moved);
         transaction.commit();
     }
     dialogs.message(parent, newCycleMessage(made));

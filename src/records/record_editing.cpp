@@ -63,12 +63,9 @@ bool acceptTypedValue(QWidget* parent, const Query& records, const QString& fiel
     }
     switch (checkReading(value, others)) {
     case ReadingCheck::NoReading:
-    case ReadingCheck::Accepted:
-        return true;
-    case ReadingCheck::OutOfRange:
-        throw Error(outOfRangeMessage(text));
-    case ReadingCheck::OtherUnit:
-        break;
+    case ReadingCheck::Accepted: return true;
+    case ReadingCheck::OutOfRange: throw Error(outOfRangeMessage(text));
+    case ReadingCheck::OtherUnit: break;
     }
     return platform::dialogs().confirm(parent, otherUnitQuestion(text, *unitOfReadings(others)));
 }

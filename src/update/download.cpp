@@ -35,10 +35,8 @@ QString updaterFileIn(const QString& programFolder)
 // ---------------------------------------------------------------------------------------------
 // Worker
 
-TDownloadThread::TDownloadThread(TfmDownload* window, const QByteArray& url,
-                                 const QString& programFolder)
-    : URL(url), window_(window), program_folder_(programFolder),
-      http_(std::make_unique<net::HttpClient>())
+TDownloadThread::TDownloadThread(TfmDownload* window, const QByteArray& url, const QString& programFolder)
+    : URL(url), window_(window), program_folder_(programFolder), http_(std::make_unique<net::HttpClient>())
 {
     http_->onWorkBegin = [this](std::int64_t announced) {
         TotalBytes = announced;
@@ -58,9 +56,8 @@ TDownloadThread::TDownloadThread(TfmDownload* window, const QByteArray& url,
         }
         ReceivedBytes = received;
         handOver([this] {
-            window_->showState(QStringLiteral("正在下载升级程序(") + FormatByteSize(ReceivedBytes)
-                                         + QLatin1Char('/') + FormatByteSize(TotalBytes)
-                                         + QStringLiteral(").."));
+            window_->showState(QStringLiteral("正在下载升级程序(") + FormatByteSize(ReceivedBytes) + QLatin1Char('/')
+                               + FormatByteSize(TotalBytes) + QStringLiteral(").."));
             window_->showProgressPosition(ReceivedBytes);
         });
     };
@@ -143,15 +140,12 @@ void TDownloadThread::run()
 
     // Opening for writing fails while an updater started earlier still runs from the file
     // (ETXTBSY), or when something else stands in its place.
-    const int fd = ::open(QFile::encodeName(UpdaterFile).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    const int fd = ::open(QFile::encodeName(UpdaterFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
     if (fd < 0) {
         // Whatever stands there was not made here; an updater still running stays on the list.
         if (listedHere)
             handOver([this] { platform::processes().cancelDeletion(UpdaterFile); });
-        handOver([this] {
-            platform::dialogs().message(window_, QStringLiteral("升级程序还在执行中，不能下载"));
-        });
+        handOver([this] { platform::dialogs().message(window_, QStringLiteral("升级程序还在执行中，不能下载")); });
         handOver([this] { window_->FinishDownload(); });
         return;
     }
@@ -238,9 +232,8 @@ void TfmDownload::FinishDownload()
     if (worker_ != nullptr && worker_->Downloaded && !worker_->isInterruptionRequested()) {
         succeeded_ = true;
         // The result of the start is not ours to judge: the download itself succeeded.
-        platform::processes().startDetached(
-            worker_->UpdaterFile,
-            {QStringLiteral("/w:") + QString::number(platform::currentProcessId())});
+        platform::processes().startDetached(worker_->UpdaterFile,
+                                            {QStringLiteral("/w:") + QString::number(platform::currentProcessId())});
     }
     worker_ = nullptr;
     if (!isVisible() && !closed_)

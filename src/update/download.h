@@ -108,8 +108,8 @@ private:
     QPushButton* Button1;
 
     QString program_folder_;
-    TDownloadThread* worker_ = nullptr;         // Worker: set by StartDownload, cleared by FinishDownload
-    std::unique_ptr<TDownloadThread> thread_;   // owns the worker until it has ended
+    TDownloadThread* worker_ = nullptr;       // Worker: set by StartDownload, cleared by FinishDownload
+    std::unique_ptr<TDownloadThread> thread_; // owns the worker until it has ended
     bool succeeded_ = false;
     bool closed_ = false;
     bool finish_pending_ = false;

@@ -1,10 +1,10 @@
 #include "update/update_window.h"
 
 #include "core/error.h"
-#include "platform/guard.h"
 #include "platform/connectivity.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/guard.h"
 #include "update/version.h"
 #include "update/vexor_update.h"
 
@@ -61,12 +61,10 @@ private:
 
 } // namespace
 
-TFrm_Update::TFrm_Update(const UpdateSettings& settings, std::function<void()> endProgram,
-                         QWidget* parent)
+TFrm_Update::TFrm_Update(const UpdateSettings& settings, std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent), settings_(settings), end_program_(std::move(endProgram))
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("系统更新"));
     QFont face = platform::lookFont(QStringLiteral("宋体"));
     face.setPixelSize(12);
@@ -119,8 +117,7 @@ void TFrm_Update::FormCreate()
         Label3->setText(QStringLiteral("系统有更新版本,可更新"));
         Button1->setText(kUpdate);
         // Said before the window appears, while it is still being created.
-        platform::dialogs().information(parentWidget(),
-                                        QStringLiteral("发现系统有新的版本，建议您更新到最新版本！"));
+        platform::dialogs().information(parentWidget(), QStringLiteral("发现系统有新的版本，建议您更新到最新版本！"));
     } else {
         // Also when the query failed: its "0" is never newer than a real version.
         Label3->setText(QStringLiteral("你已经使用的是最新版本，无需更新"));
@@ -176,14 +173,12 @@ void TFrm_Update::releaseChecker()
     VexorUpdate1 = nullptr;
 }
 
-void runUpdateCommand(QWidget* parent, const UpdateSettings& settings,
-                      std::function<void()> endProgram)
+void runUpdateCommand(QWidget* parent, const UpdateSettings& settings, std::function<void()> endProgram)
 {
     BusyCursor cursor;
     const QByteArray versionUrl = toAnsi(versionUrlFor(settings.updateHost));
     if (!platform::connectivity().canConnect(versionUrl)) {
-        platform::dialogs().message(
-            parent, QStringLiteral("你没有连接上Internet，请先连接Internet再执行此操作！"));
+        platform::dialogs().message(parent, QStringLiteral("你没有连接上Internet，请先连接Internet再执行此操作！"));
         return;
     }
     cursor.restore();

@@ -17,8 +17,8 @@ class TVexorUpdate;
 // Where the update command looks and what it reports.
 struct UpdateSettings {
     QString downloadFolder; // Update.EXE is written here: beside the working file
-    QString updateHost;    // "host" or "host/path" of the update service
-    QString appVersion;    // the running version
+    QString updateHost;     // "host" or "host/path" of the update service
+    QString appVersion;     // the running version
 };
 
 // The update window: the running and the newest version, the verdict, and "更新" or "关闭".
@@ -30,8 +30,7 @@ class TFrm_Update final : public QDialog {
 public:
     // endProgram is called after a successful download, to end the program so that the updater
     // can replace it.
-    TFrm_Update(const UpdateSettings& settings, std::function<void()> endProgram,
-                QWidget* parent = nullptr);
+    TFrm_Update(const UpdateSettings& settings, std::function<void()> endProgram, QWidget* parent = nullptr);
     ~TFrm_Update() override;
 
     void FormCreate();
@@ -69,7 +68,6 @@ private:
 // The toolbar's update command (ToolButton8Click forwards here): tests whether the update service
 // can be reached, with the busy cursor up meanwhile; says so and stops when it cannot; otherwise
 // opens a fresh update window modally. endProgram ends the program after a successful download.
-void runUpdateCommand(QWidget* parent, const UpdateSettings& settings,
-                      std::function<void()> endProgram);
+void runUpdateCommand(QWidget* parent, const UpdateSettings& settings, std::function<void()> endProgram);
 
 } // namespace korimo::update

@@ -18,9 +18,8 @@ const QString kVersionMarker = QStringLiteral("<VERSION>");
 QString scaled(std::int64_t bytes, int shift, const char* unit)
 {
     const bool negative = bytes < 0;
-    const unsigned __int128 magnitude =
-        negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(bytes)))
-                 : static_cast<unsigned __int128>(bytes);
+    const unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(bytes)))
+                                                 : static_cast<unsigned __int128>(bytes);
     const unsigned __int128 divisor = static_cast<unsigned __int128>(1) << shift;
     const unsigned __int128 scaledUp = magnitude * 100;
     unsigned __int128 hundredths = scaledUp / divisor;
@@ -82,8 +81,7 @@ QString versionUrlFor(const QString& updateHost)
 
 QString downloadUrlTemplateFor(const QString& updateHost)
 {
-    return QStringLiteral("http://") + updateHost
-        + QStringLiteral("/Update.asp?Command=Download&Version=<VERSION>");
+    return QStringLiteral("http://") + updateHost + QStringLiteral("/Update.asp?Command=Download&Version=<VERSION>");
 }
 
 QString expandVersionMarker(const QString& urlTemplate, const QString& version)
@@ -104,9 +102,8 @@ QString expandVersionMarker(const QString& urlTemplate, const QString& version)
 
 QString FormatByteSize(std::int64_t bytes)
 {
-    const unsigned __int128 magnitude =
-        bytes < 0 ? static_cast<unsigned __int128>(-(static_cast<__int128>(bytes)))
-                  : static_cast<unsigned __int128>(bytes);
+    const unsigned __int128 magnitude = bytes < 0 ? static_cast<unsigned __int128>(-(static_cast<__int128>(bytes)))
+                                                  : static_cast<unsigned __int128>(bytes);
     if (magnitude < 1024)
         return QString::number(bytes) + QLatin1Char('B');
     if (magnitude < (1u << 20))

@@ -12,8 +12,7 @@ namespace korimo::update {
 std::atomic<int> TVexorUpdate::live_{0};
 
 TVexorUpdate::TVexorUpdate(QObject* owner)
-    : QObject(owner), newest_version_(QByteArrayLiteral("0")),
-      program_folder_(QCoreApplication::applicationDirPath())
+    : QObject(owner), newest_version_(QByteArrayLiteral("0")), program_folder_(QCoreApplication::applicationDirPath())
 {
     ++live_;
 }

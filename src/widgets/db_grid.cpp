@@ -42,8 +42,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // DbGrid: set-up
 
-DbGrid::DbGrid(QWidget* parent)
-    : QTableView(parent), model_(new DbGridModel(this)), delegate_(new DbGridDelegate(this))
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DbGridModel(this)), delegate_(new DbGridDelegate(this))
 {
     setModel(model_);
     setItemDelegate(delegate_);
@@ -97,10 +96,10 @@ void DbGrid::setQuery(Query* query)
     if (query != nullptr) {
         query_connections_.push_back(
             connect(query, &Query::reset, this, [this] { guarded([this] { queryReset(); }); }));
-        query_connections_.push_back(connect(query, &Query::currentChanged, this,
-                                             [this] { guarded([this] { queryCurrentChanged(); }); }));
-        query_connections_.push_back(connect(query, &Query::rowChanged, this,
-                                             [this] { guarded([this] { queryRowChanged(); }); }));
+        query_connections_.push_back(
+            connect(query, &Query::currentChanged, this, [this] { guarded([this] { queryCurrentChanged(); }); }));
+        query_connections_.push_back(
+            connect(query, &Query::rowChanged, this, [this] { guarded([this] { queryRowChanged(); }); }));
         query_connections_.push_back(connect(query, &QObject::destroyed, this, [this] {
             query_ = nullptr;
             model_->setQuery(nullptr);
@@ -204,8 +203,8 @@ bool DbGrid::canModify() const
 
 bool DbGrid::columnEditable(int column) const
 {
-    return canModify() && column >= 0 && column < columnCount()
-        && !this->column(column).readOnly && fieldOf(column) >= 0;
+    return canModify() && column >= 0 && column < columnCount() && !this->column(column).readOnly
+        && fieldOf(column) >= 0;
 }
 
 bool DbGrid::untouchedNewRow() const
@@ -320,7 +319,8 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     QTableView::currentChanged(current, previous);
     if (!syncing_ && current.isValid() && current.row() != currentRow()) {
         // Something inside the view moved its cursor: the query's current row decides.
-        QMetaObject::invokeMethod(this, [this] { syncCurrent(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { syncCurrent(); }, Qt::QueuedConnection);
     }
 }
 
@@ -345,8 +345,8 @@ void DbGrid::prepareCell(DbGridDrawCell& cell) const
         // Never a message box in the middle of painting: report it once the paint is over.
         auto* self = const_cast<DbGrid*>(this);
         const QString text = messageOf(e);
-        QMetaObject::invokeMethod(self, [self, text] { self->reportError(Error(text)); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, text] { self->reportError(Error(text)); }, Qt::QueuedConnection);
     }
 }
 

@@ -73,8 +73,10 @@ struct DbGridDrawCell {
 //    Throwing refuses it with the exception's message, as a text the column cannot hold; false
 //    refuses it without one (the user answered a question No). Either way the editor stays open
 //    with the text and the column keeps its value.
-//  - error(exception): an error of the Query (a failed post or delete) or of a callback. Without a
-//    handler the grid shows it in the program's error box, as every handler guard does.
+//  - error(exception): an error of the Query (a failed or refused post, a failed delete) or of a
+//    callback. Without a handler the grid shows it as every handler guard does: in the program's
+//    error box, a refusal of the Query's post check in a plain message. A refused post leaves the
+//    row as typed and the current row where it was.
 class DbGrid : public QTableView {
     Q_OBJECT
 public:

@@ -11,10 +11,11 @@
 
 namespace korimo {
 
-DbGridDelegate::DbGridDelegate(DbGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+DbGridDelegate::DbGridDelegate(DbGrid* grid) : QStyledItemDelegate(grid), grid_(grid)
+{
+}
 
-void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const
+void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     DbGridDrawCell cell;
     cell.row = index.row();
@@ -27,8 +28,7 @@ void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setPen(cell.text);
     painter->setFont(option.font);
     const int alignment = index.data(Qt::TextAlignmentRole).toInt();
-    painter->drawText(option.rect.adjusted(2, 0, -2, 0),
-                      alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter->drawText(option.rect.adjusted(2, 0, -2, 0), alignment | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.data(Qt::DisplayRole).toString());
     if (cell.focused) {
         QStyleOptionFocusRect focus;
@@ -40,8 +40,7 @@ void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->restore();
 }
 
-QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                      const QModelIndex& index) const
+QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);

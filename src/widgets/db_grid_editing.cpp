@@ -31,8 +31,7 @@ void DbGrid::editorCreated(QLineEdit* editor, const QModelIndex& index)
     editor->setText(editor_original_text_);
     editor->selectAll();
     editor->setReadOnly(!columnEditable(index.column()));
-    connect(editor, &QLineEdit::textEdited, this,
-            [this] { guarded([this] { editorTextEdited(); }); });
+    connect(editor, &QLineEdit::textEdited, this, [this] { guarded([this] { editorTextEdited(); }); });
 }
 
 bool DbGrid::editorModified() const
@@ -193,14 +192,12 @@ bool DbGrid::acceptsChar(int column, QChar c) const
     const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
     switch (query_->fieldType(field)) {
-    case FieldType::Integer:
-        return digit || sign;
+    case FieldType::Integer: return digit || sign;
     case FieldType::Float:
         return digit || sign || c == QLatin1Char('E') || c == QLatin1Char('e')
             || QString(c) == QLocale().decimalPoint();
     case FieldType::Text:
-    case FieldType::DateTime:
-        break;
+    case FieldType::DateTime: break;
     }
     return true;
 }

@@ -69,16 +69,11 @@ void DbGrid::handleGridKey(QKeyEvent* event)
         if (mods == Qt::ControlModifier)
             deleteRow();
         return;
-    case Qt::Key_Escape:
-        escape();
-        return;
+    case Qt::Key_Escape: escape(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_F2:
-        showEditor();
-        return;
-    default:
-        break;
+    case Qt::Key_F2: showEditor(); return;
+    default: break;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text.front().isPrint()
@@ -95,23 +90,15 @@ bool DbGrid::handleEditorKey(QLineEdit* editor, QKeyEvent* event)
         return true;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
-    case Qt::Key_Escape:
-        escape();
-        return true;
+    case Qt::Key_Escape: escape(); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        closeEditorWritingText();
-        return true;
+    case Qt::Key_Enter: closeEditorWritingText(); return true;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        leaveByTab(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-        return true;
+    case Qt::Key_Backtab: leaveByTab(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier)); return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        navigate(event);
-        return true;
+    case Qt::Key_PageDown: navigate(event); return true;
     case Qt::Key_Home:
     case Qt::Key_End:
         if (mods & Qt::ControlModifier) {
@@ -126,8 +113,7 @@ bool DbGrid::handleEditorKey(QLineEdit* editor, QKeyEvent* event)
         }
         return false;
     case Qt::Key_Right:
-        if (mods == Qt::NoModifier && editor->cursorPosition() == editor->text().size()
-            && !editor->hasSelectedText()) {
+        if (mods == Qt::NoModifier && editor->cursorPosition() == editor->text().size() && !editor->hasSelectedText()) {
             moveColumn(1);
             return true;
         }
@@ -144,8 +130,7 @@ bool DbGrid::handleEditorKey(QLineEdit* editor, QKeyEvent* event)
             return true;
         }
         return false;
-    default:
-        break;
+    default: break;
     }
     return refusesTyping(event->text(), mods);
 }
@@ -169,12 +154,8 @@ bool DbGrid::navigate(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_Up:
-        moveUp();
-        return true;
-    case Qt::Key_Down:
-        moveDown();
-        return true;
+    case Qt::Key_Up: moveUp(); return true;
+    case Qt::Key_Down: moveDown(); return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
@@ -182,12 +163,8 @@ bool DbGrid::navigate(QKeyEvent* event)
         moveRows(event->key() == Qt::Key_PageUp ? -page : page);
         return true;
     }
-    case Qt::Key_Left:
-        moveColumn(-1);
-        return true;
-    case Qt::Key_Right:
-        moveColumn(1);
-        return true;
+    case Qt::Key_Left: moveColumn(-1); return true;
+    case Qt::Key_Right: moveColumn(1); return true;
     case Qt::Key_Home:
         if (ctrl)
             moveToCell(0, current_column_);
@@ -200,15 +177,13 @@ bool DbGrid::navigate(QKeyEvent* event)
         else
             setCurrentColumn(horizontalHeader()->logicalIndex(columnCount() - 1));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool DbGrid::moveToCell(int row, int column)
 {
-    if (isEditing() && (row != currentRow() || column != current_column_)
-        && !closeEditorWritingText())
+    if (isEditing() && (row != currentRow() || column != current_column_) && !closeEditorWritingText())
         return false;
     if (queryOpen() && row >= 0 && row != currentRow()) {
         try {

@@ -12,7 +12,9 @@ bool isNumeric(FieldType type)
 
 } // namespace
 
-DbGridModel::DbGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+DbGridModel::DbGridModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 void DbGridModel::setQuery(Query* query)
 {
@@ -37,8 +39,7 @@ void DbGridModel::setSpokenTexts(const QString& fieldName, std::map<QString, QSt
 
 int DbGridModel::fieldOf(int column) const
 {
-    if (query_ == nullptr || !query_->isOpen() || column < 0
-        || column >= static_cast<int>(columns_.size()))
+    if (query_ == nullptr || !query_->isOpen() || column < 0 || column >= static_cast<int>(columns_.size()))
         return -1;
     return query_->fieldIndex(columns_[static_cast<size_t>(column)].fieldName);
 }
@@ -90,8 +91,7 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return query_->displayText(index.row(), field);
+    case Qt::EditRole: return query_->displayText(index.row(), field);
     case Qt::AccessibleTextRole: {
         const QString shown = query_->displayText(index.row(), field);
         const auto column = spoken_.find(columns_[static_cast<size_t>(index.column())].fieldName);
@@ -102,10 +102,8 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::TextAlignmentRole:
         // Numbers line up on their last digit, as the classic grids show them.
-        return static_cast<int>(isNumeric(query_->fieldType(field)) ? Qt::AlignRight
-                                                                      : Qt::AlignLeft);
-    default:
-        return {};
+        return static_cast<int>(isNumeric(query_->fieldType(field)) ? Qt::AlignRight : Qt::AlignLeft);
+    default: return {};
     }
 }
 

@@ -22,14 +22,14 @@ struct FixtureDay {
 
 // Stores a cycle and its day records as given (no day records for an empty list); returns its id.
 inline qint64 storeFixtureCycle(Connection& conn, const QDate& start, int days, const QString& note,
-                         const std::vector<FixtureDay>& records)
+                                const std::vector<FixtureDay>& records)
 {
     Statement cycle = conn.statement(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
     cycle.bind(1, toDateTimeValue(start)).bind(2, days).bind(3, note.isEmpty() ? QVariant() : QVariant(note));
     cycle.run();
     const qint64 id = conn.valueText(QStringLiteral("select last_insert_rowid()")).toLongLong();
-    Statement day = conn.statement(QStringLiteral(
-        "insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
+    Statement day = conn.statement(
+        QStringLiteral("insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
     for (std::size_t k = 0; k < records.size(); ++k) {
         const FixtureDay& d = records[k];
         day.reset();

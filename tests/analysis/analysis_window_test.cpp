@@ -10,13 +10,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,7 @@ using korimo::testing::FixedToday;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::TempDatabase;
 
-template <class W>
-W* control(QWidget& window, const char* name)
+template <class W> W* control(QWidget& window, const char* name)
 {
     W* w = window.findChild<W*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
@@ -56,8 +55,7 @@ protected:
 
     AnalysisContext context(bool demonstration = false)
     {
-        return {conn, demonstration, false, [this](bool shown) { switches.push_back(shown); },
-                [this] { ++imports; }};
+        return {conn, demonstration, false, [this](bool shown) { switches.push_back(shown); }, [this] { ++imports; }};
     }
 
     TempDatabase db;
@@ -78,18 +76,21 @@ TEST_F(AnalysisWindow, ShowsEveryCycleWithItsShiftOrNotFound)
     QStringList headers;
     for (int c = 0; c < table->columnCount(); ++c)
         headers << table->horizontalHeaderItem(c)->text();
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("起始日期"), QStringLiteral("天数"), QStringLiteral("说明"),
-                                    QStringLiteral("升温日"), QStringLiteral("覆盖线"), QStringLiteral("排卵日(估计)"),
-                                    QStringLiteral("高温期天数")}));
+    EXPECT_EQ(headers,
+              (QStringList{QStringLiteral("起始日期"), QStringLiteral("天数"), QStringLiteral("说明"),
+                           QStringLiteral("升温日"), QStringLiteral("覆盖线"), QStringLiteral("排卵日(估计)"),
+                           QStringLiteral("高温期天数")}));
     ASSERT_EQ(table->rowCount(), 3);
     // Dates in the grids' format (the tests fix the Chinese locale: 2024/1/1).
-    EXPECT_EQ(rowOf(table, 0), (QStringList{QStringLiteral("2024/1/1"), QStringLiteral("28"),
-                                            QStringLiteral("复查,带\"引号\"\n第二行"), QStringLiteral("15"),
-                                            QStringLiteral("36.40"), QStringLiteral("2024/1/14"), QStringLiteral("14")}));
+    EXPECT_EQ(rowOf(table, 0),
+              (QStringList{QStringLiteral("2024/1/1"), QStringLiteral("28"), QStringLiteral("复查,带\"引号\"\n第二行"),
+                           QStringLiteral("15"), QStringLiteral("36.40"), QStringLiteral("2024/1/14"),
+                           QStringLiteral("14")}));
     const QString no = QStringLiteral("未检出");
-    EXPECT_EQ(rowOf(table, 1), (QStringList{QStringLiteral("2024/1/29"), QStringLiteral("30"), QStringLiteral("平稳"),
-                                            no, no, no, no}));
-    EXPECT_EQ(rowOf(table, 2), (QStringList{QStringLiteral("2024/2/28"), QStringLiteral("3"), QString(), no, no, no, no}));
+    EXPECT_EQ(rowOf(table, 1),
+              (QStringList{QStringLiteral("2024/1/29"), QStringLiteral("30"), QStringLiteral("平稳"), no, no, no, no}));
+    EXPECT_EQ(rowOf(table, 2),
+              (QStringList{QStringLiteral("2024/2/28"), QStringLiteral("3"), QString(), no, no, no, no}));
     // Read-only.
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
@@ -100,8 +101,9 @@ TEST_F(AnalysisWindow, ShowsTheStatisticsAboveTheTable)
     auto* statistics = control<QLabel>(window, "LabelStatistics");
     ASSERT_NE(statistics, nullptr);
     // (28 + 30 + 3) / 3 = 20.3; the next start: 2024-02-28 plus 20 days.
-    EXPECT_EQ(statistics->text(), QStringLiteral("周期数：3　平均天数：20.3天　最短：3天　最长：30天\n"
-                                                 "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/19"));
+    EXPECT_EQ(statistics->text(),
+              QStringLiteral("周期数：3　平均天数：20.3天　最短：3天　最长：30天\n"
+                             "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/19"));
     EXPECT_LT(statistics->geometry().bottom(), control<QTableWidget>(window, "TableCycles")->geometry().top());
 }
 
@@ -213,8 +215,9 @@ TEST_F(AnalysisWindow, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWer
     QStringList notes;
     for (int r = 0; r < 4; ++r)
         notes << table->item(r, 2)->text();
-    EXPECT_EQ(notes, (QStringList{QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
-                                  QStringLiteral("三月")}));
+    EXPECT_EQ(notes,
+              (QStringList{QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
+                           QStringLiteral("三月")}));
 }
 
 // Presses 取消 in the progress window of the work that starts next, as soon as it shows; the

@@ -46,7 +46,7 @@ protected:
 TEST_F(CsvFile, IsUtf8WithAByteOrderMarkCrLfAndQuotesWhereNeeded)
 {
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 5), 2, utf8("复查,带\"引号\"\n第二行"),
-                                {{36.5, true, false, utf8("早")}, {0, false, true, QString()}});
+                                       {{36.5, true, false, utf8("早")}, {0, false, true, QString()}});
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 4, 1), 30, utf8("无记录"), {});
     const QByteArray expected = "\xEF\xBB\xBF"
                                 "编号,起始日期,天数,说明,序号,日期,体温,月经,同房,备注\r\n"
@@ -58,7 +58,8 @@ TEST_F(CsvFile, IsUtf8WithAByteOrderMarkCrLfAndQuotesWhereNeeded)
 
 TEST_F(CsvFile, TemperaturesAreWrittenAsTheGridShowsThem)
 {
-    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 5), 3, QString(), {{36.55, false, false, {}}, {37.0, false, false, {}}, {98.6, false, false, {}}});
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 5), 3, QString(),
+                                       {{36.55, false, false, {}}, {37.0, false, false, {}}, {98.6, false, false, {}}});
     const QStringList lines = exportedLines();
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",36.55,－,－,"))) << lines[1].toStdString();
@@ -74,8 +75,9 @@ TEST_F(CsvFile, CyclesAreWrittenByTheirStartOldestFirstAndTiesInTheOrderTheyWere
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, utf8("一月又一个"), {});
     const QStringList lines = exportedLines();
     ASSERT_EQ(lines.size(), 6); // the header, four cycles and the empty text after the last line end
-    EXPECT_EQ(lines.mid(1, 4), (QStringList{utf8("2,2024-01-01,1,一月,,,,,,"), utf8("4,2024-01-01,1,一月又一个,,,,,,"),
-                                            utf8("3,2024-02-01,1,二月,,,,,,"), utf8("1,2024-03-01,1,三月,,,,,,")}));
+    EXPECT_EQ(lines.mid(1, 4),
+              (QStringList{utf8("2,2024-01-01,1,一月,,,,,,"), utf8("4,2024-01-01,1,一月又一个,,,,,,"),
+                           utf8("3,2024-02-01,1,二月,,,,,,"), utf8("1,2024-03-01,1,三月,,,,,,")}));
 }
 
 TEST_F(CsvFile, AnExportImportedIntoAnEmptyFileGivesTheSameRows)
@@ -202,9 +204,9 @@ QByteArray fileWithThirdLine(const char* third)
     return QByteArray("\xEF\xBB\xBF"
                       "编号,起始日期,天数,说明,序号,日期,体温,月经,同房,备注\r\n"
                       "7,2024-03-05,3,\"a,b\",1,2024-03-05,36.5,√,－,\r\n")
-           + third
-           + "\r\n7,2024-03-05,3,\"a,b\",3,2024-03-07,36.6,－,－,\r\n"
-             "8,2024-04-01,30,,,,,,,\r\n";
+        + third
+        + "\r\n7,2024-03-05,3,\"a,b\",3,2024-03-07,36.6,－,－,\r\n"
+          "8,2024-04-01,30,,,,,,,\r\n";
 }
 
 TEST_P(CsvImportRefusing, ReportsTheFirstBadLineAndColumnAndStoresNothing)
@@ -241,18 +243,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"a day beyond the cycle", "7,2024-03-05,3,\"a,b\",4,2024-03-08,36.5,－,－,", 3, "序号"},
         BadLine{"a day twice", "7,2024-03-05,3,\"a,b\",1,2024-03-05,36.5,－,－,", 3, "序号"},
         BadLine{"a length beyond 100 days", "7,2024-03-05,101,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "天数"},
-        BadLine{"a cycle whose lines disagree on the length", "7,2024-03-05,4,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "天数"},
+        BadLine{"a cycle whose lines disagree on the length", "7,2024-03-05,4,\"a,b\",2,2024-03-06,36.5,－,－,", 3,
+                "天数"},
         BadLine{"a cycle whose lines disagree on the note", "7,2024-03-05,3,a;b,2,2024-03-06,36.5,－,－,", 3, "说明"},
         BadLine{"an id that is no number", "x7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,－,－,", 3, "编号"},
         BadLine{"a line with a column missing", "7,2024-03-05,3,\"a,b\",2,2024-03-06,36.5,－,－", 3, ""},
         BadLine{"a quote left open reaches the end of the file", "7,2024-03-05,3,\"a,b,2", 3, ""},
         BadLine{"a day line beside a line without a day", "8,2024-04-01,30,,1,2024-04-01,36.5,－,－,", 5, "序号"},
         BadLine{"a temperature with an exponent", "7,2024-03-05,3,\"a,b\",2,2024-03-06,1e3,－,－,", 3, "体温"},
-        BadLine{"a temperature with a capital exponent", "7,2024-03-05,3,\"a,b\",2,2024-03-06,3.65E1,－,－,", 3, "体温"},
-        BadLine{"a temperature with a thousands separator", "7,2024-03-05,3,\"a,b\",2,2024-03-06,\"3,650\",－,－,", 3, "体温"},
+        BadLine{"a temperature with a capital exponent", "7,2024-03-05,3,\"a,b\",2,2024-03-06,3.65E1,－,－,", 3,
+                "体温"},
+        BadLine{"a temperature with a thousands separator", "7,2024-03-05,3,\"a,b\",2,2024-03-06,\"3,650\",－,－,", 3,
+                "体温"},
         BadLine{"a temperature outside the body ranges", "7,2024-03-05,3,\"a,b\",2,2024-03-06,60,－,－,", 3, "体温"},
         BadLine{"a negative temperature", "7,2024-03-05,3,\"a,b\",2,2024-03-06,-36.5,－,－,", 3, "体温"},
-        BadLine{"a Fahrenheit reading in a Celsius cycle", "7,2024-03-05,3,\"a,b\",2,2024-03-06,97.7,－,－,", 3, "体温"}));
+        BadLine{"a Fahrenheit reading in a Celsius cycle", "7,2024-03-05,3,\"a,b\",2,2024-03-06,97.7,－,－,", 3,
+                "体温"}));
 
 // A cycle's readings in °F are taken whole; one °C reading among them is refused on its own line,
 // however far down the file it stands.
@@ -305,8 +311,7 @@ TEST_F(CsvFile, ExportWritesTheChosenFileWithItsSuffixAndSaysHowMuch)
     QFile written(dir.filePath(QStringLiteral("记录.csv")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), cyclesCsv(readCycleRecords(conn)));
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
-              QStringList{utf8("导出成功：3个周期，58条体温记录。")});
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{utf8("导出成功：3个周期，58条体温记录。")});
     // Nothing but the file is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -32,7 +32,7 @@ void PrintTo(const ParseCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CsvParsing : public ::testing::TestWithParam<ParseCase> {};
+class CsvParsing : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(CsvParsing, ReadsTheRecordsWithTheLinesTheyStartOn)
 {
@@ -48,13 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CsvParsing,
     ::testing::Values(
         ParseCase{"an empty file has no records", "", {}},
-        ParseCase{"a byte-order mark is skipped", "\xEF\xBB\xBF" "a,b\r\n", {{1, {"a", "b"}}}},
-        ParseCase{"CR LF, LF and CR all end a record", "a\r\nb\nc\rd", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}, {4, {"d"}}}},
+        ParseCase{"a byte-order mark is skipped",
+                  "\xEF\xBB\xBF"
+                  "a,b\r\n",
+                  {{1, {"a", "b"}}}},
+        ParseCase{"CR LF, LF and CR all end a record",
+                  "a\r\nb\nc\rd",
+                  {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}, {4, {"d"}}}},
         ParseCase{"empty fields are kept", ",,\r\n", {{1, {"", "", ""}}}},
-        ParseCase{"a quoted field holds commas and doubled quotes", "\"a,\"\"b\"\"\",c\r\n",
-                  {{1, {"a,\"b\"", "c"}}}},
+        ParseCase{"a quoted field holds commas and doubled quotes", "\"a,\"\"b\"\"\",c\r\n", {{1, {"a,\"b\"", "c"}}}},
         ParseCase{"a quoted line break makes the record span lines, counted for the next",
-                  "\"x\r\ny\",1\r\nz,2\r\n", {{1, {"x\r\ny", "1"}}, {3, {"z", "2"}}}},
+                  "\"x\r\ny\",1\r\nz,2\r\n",
+                  {{1, {"x\r\ny", "1"}}, {3, {"z", "2"}}}},
         ParseCase{"an empty quoted field", "\"\",a", {{1, {"", "a"}}}},
         ParseCase{"Chinese text", "编号,说明\r\n1,复查\r\n", {{1, {"编号", "说明"}}, {2, {"1", "复查"}}}}));
 
@@ -69,7 +74,7 @@ void PrintTo(const BadCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CsvRefusing : public ::testing::TestWithParam<BadCase> {};
+class CsvRefusing : public ::testing::TestWithParam<BadCase> { };
 
 TEST_P(CsvRefusing, NamesTheLineThatIsWrong)
 {
@@ -82,12 +87,11 @@ TEST_P(CsvRefusing, NamesTheLineThatIsWrong)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvRefusing,
-    ::testing::Values(BadCase{"a quote that is never closed", "a\r\nb,\"c\r\nd\r\n", 2},
-                      BadCase{"text after a closing quote", "a\r\n\"b\"c,d\r\n", 2},
-                      BadCase{"a quote inside an unquoted field", "a\r\nb\r\nc\"d\r\n", 3},
-                      BadCase{"bytes that are not UTF-8", "a\r\nb\r\n\xB1\xE0\xBA\xC5\r\n", 3}));
+INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusing,
+                         ::testing::Values(BadCase{"a quote that is never closed", "a\r\nb,\"c\r\nd\r\n", 2},
+                                           BadCase{"text after a closing quote", "a\r\n\"b\"c,d\r\n", 2},
+                                           BadCase{"a quote inside an unquoted field", "a\r\nb\r\nc\"d\r\n", 3},
+                                           BadCase{"bytes that are not UTF-8", "a\r\nb\r\n\xB1\xE0\xBA\xC5\r\n", 3}));
 
 TEST(CsvWriting, QuotesOnlyWhatNeedsIt)
 {
@@ -102,7 +106,8 @@ TEST(CsvWriting, QuotesOnlyWhatNeedsIt)
 
 TEST(CsvWriting, WhatIsWrittenReadsBack)
 {
-    const QStringList fields{QStringLiteral("a,\"b\"\r\nc"), QString(), QStringLiteral(" 带空格 "), QStringLiteral("√")};
+    const QStringList fields{QStringLiteral("a,\"b\"\r\nc"), QString(), QStringLiteral(" 带空格 "),
+                             QStringLiteral("√")};
     const QString text = csv::record(fields) + csv::record(fields);
     const std::vector<csv::Record> back = csv::parse(text.toUtf8());
     ASSERT_EQ(back.size(), 2u);

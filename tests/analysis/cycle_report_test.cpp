@@ -2,7 +2,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_report.h"
 #include "analysis_fixture.h"
-#include "chart/curve.h"
+#include "curve/draw_command.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "scripted_dialogs.h"
@@ -51,8 +51,9 @@ constexpr double kAfterEveryCycle = 80000.0; // in the 2119th year
 QString pageText(const QString& path, int page)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                  QString::number(page), path, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path,
+                     QStringLiteral("-")});
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
@@ -64,8 +65,9 @@ QString regionText(const QString& path, int page, const QRectF& mm)
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                     QStringLiteral("-x"), points(mm.left()), QStringLiteral("-y"), points(mm.top()), QStringLiteral("-W"),
-                     points(mm.width()), QStringLiteral("-H"), points(mm.height()), path, QStringLiteral("-")});
+                     QStringLiteral("-x"), points(mm.left()), QStringLiteral("-y"), points(mm.top()),
+                     QStringLiteral("-W"), points(mm.width()), QStringLiteral("-H"), points(mm.height()), path,
+                     QStringLiteral("-")});
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
@@ -83,6 +85,7 @@ QString joined(const QString& text)
 FileAnalysis analysisOf(const std::vector<CycleRecord>& cycles)
 {
     std::vector<CycleDays> days;
+    days.reserve(cycles.size());
     for (const CycleRecord& c : cycles)
         days.push_back(cycleDaysOf(c));
     return analyseCycles(days, kAfterEveryCycle);
@@ -157,7 +160,8 @@ TEST_F(Report, EachCycleNamesItsUnitOnTheChartAndInTheTable)
 
 TEST_F(Report, ALongRemarkAndALongNoteAreShownWholeAndRowsGrowToHoldThem)
 {
-    const QString remark = QStringLiteral("感冒发热，服用退烧药后体温偏高，夜里睡得很晚，早上测量时间推迟了一小时左右需复查");
+    const QString remark = QStringLiteral(
+        "感冒发热，服用退烧药后体温偏高，夜里睡得很晚，早上测量时间推迟了一小时左右需复查");
     ASSERT_EQ(remark.size(), 40);
     const QString note = QStringLiteral("第二次复查前的记录：医生建议每天同一时间测量，醒来后不要起床，先测体温再活动。"
                                         "本周期出差两次，换了时区，记录可能不准。");
@@ -236,8 +240,8 @@ TEST(ReportTexts, TheAnalysisLineNamesTheShiftOrSaysItWasNotFound)
     rising.days = 28;
     const std::vector<korimo::testing::FixtureDay> days = korimo::testing::risingCycle();
     for (std::size_t k = 0; k < days.size(); ++k)
-        rising.records.push_back({static_cast<int>(k) + 1, *rising.startDate + static_cast<double>(k),
-                                  days[k].temperature, {}, {}, {}});
+        rising.records.push_back(
+            {static_cast<int>(k) + 1, *rising.startDate + static_cast<double>(k), days[k].temperature, {}, {}, {}});
     EXPECT_EQ(analysisLine(findTemperatureShift(cycleDaysOf(rising))),
               QStringLiteral("升温日：第15天（2024/1/15）　覆盖线：36.40　排卵日(估计)：2024/1/14　高温期天数：14天"));
     EXPECT_EQ(analysisLine(ShiftAnalysis{}),

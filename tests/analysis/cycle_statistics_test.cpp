@@ -40,14 +40,25 @@ const StatisticsCase kCases[] = {
     // (28, 29, 28, 30, 27, 28: 28.33 rounds down to 28), not from all eight (36.25) nor from the
     // last six given (39); the other figures take all eight.
     {"NextStartFromTheSixLatestByStartDate",
-     {{44262, 28, kNoShift}, {44120, 28, kNoShift}, {44000, 60, kNoShift}, {44177, 28, kNoShift},
-      {44060, 60, kNoShift}, {44235, 27, kNoShift}, {44148, 29, kNoShift}, {44205, 30, kNoShift}},
+     {{44262, 28, kNoShift},
+      {44120, 28, kNoShift},
+      {44000, 60, kNoShift},
+      {44177, 28, kNoShift},
+      {44060, 60, kNoShift},
+      {44235, 27, kNoShift},
+      {44148, 29, kNoShift},
+      {44205, 30, kNoShift}},
      {8, 36.25, 27, 60, 0, std::nullopt, 44290.0}},
     // Two cycles start on day 100, at the edge of the six latest: the one given later counts as
     // the later one (40 days with the five of 30: 31.67, rounded to 32).
     {"CyclesOnTheSameStartDateCountInTheOrderGiven",
-     {{100, 20, kNoShift}, {100, 40, kNoShift}, {130, 30, kNoShift}, {160, 30, kNoShift}, {190, 30, kNoShift},
-      {220, 30, kNoShift}, {250, 30, kNoShift}},
+     {{100, 20, kNoShift},
+      {100, 40, kNoShift},
+      {130, 30, kNoShift},
+      {160, 30, kNoShift},
+      {190, 30, kNoShift},
+      {220, 30, kNoShift},
+      {250, 30, kNoShift}},
      {7, 210.0 / 7, 20, 40, 0, std::nullopt, 282.0}},
     // The latest cycle is still running: its planned 40 days are no length yet. It is counted and
     // its shift too, but the lengths and the next start come from the ended cycles: 28 and 30
@@ -61,7 +72,7 @@ const StatisticsCase kCases[] = {
      {1, std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt}},
 };
 
-class CycleStatisticsTable : public ::testing::TestWithParam<StatisticsCase> {};
+class CycleStatisticsTable : public ::testing::TestWithParam<StatisticsCase> { };
 
 TEST_P(CycleStatisticsTable, SumsUpTheCycles)
 {

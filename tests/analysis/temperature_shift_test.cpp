@@ -72,7 +72,9 @@ const ShiftCase kCases[] = {
     // confirms and no fourth is waited for.
     {"ThirdExactlyPointTwoAbove",
      {36.25, 36.35, 36.15, 36.30, 36.20, 36.35, 36.25, 36.30, 36.20, 36.35, 36.25, 36.30, 36.45, 36.50, 36.55, 36.60},
-     0, C, Expected{13, 15, 3635, Confirmation::ThirdReading}},
+     0,
+     C,
+     Expected{13, 15, 3635, Confirmation::ThirdReading}},
     // A small rise: the third is only 0.15 above, so a fourth reading is needed; it confirms though
     // it is only 0.05 above.
     {"SmallRiseConfirmedByAFourth", afterLowPhase({36.5, 36.6, 36.55, 36.45, 36.6}), 0, C,
@@ -92,25 +94,37 @@ const ShiftCase kCases[] = {
     {"FallThenSmallRiseIsNoShift", afterLowPhase({36.6, 36.3, 36.5, 36.5, 36.5, 36.5}), 0, C, std::nullopt},
     // Day 13 fails (two days fall back); day 19 rises above 36.60, the highest of the six before
     // it, and holds.
-    {"FirstCandidateFailsALaterOneHolds", afterLowPhase({36.6, 36.3, 36.2, 36.3, 36.3, 36.4, 36.7, 36.8, 36.9}), 30,
-     C, Expected{19, 21, 3660, Confirmation::ThirdReading}},
+    {"FirstCandidateFailsALaterOneHolds", afterLowPhase({36.6, 36.3, 36.2, 36.3, 36.3, 36.4, 36.7, 36.8, 36.9}), 30, C,
+     Expected{19, 21, 3660, Confirmation::ThirdReading}},
     // Day 9 has no reading and day 11 no record: the six readings before day 13 reach back to
     // day 5, whose 36.50 is the coverline.
     {"MissingDaysInsideTheSixDoNotCount",
-     {36.3, 36.2, 36.3, 36.4, 36.5, 36.3, 36.3, 36.2, 0.0, 36.3, kNoRecord, 36.4, 36.6, 36.7, 36.8}, 0, C,
+     {36.3, 36.2, 36.3, 36.4, 36.5, 36.3, 36.3, 36.2, 0.0, 36.3, kNoRecord, 36.4, 36.6, 36.7, 36.8},
+     0,
+     C,
      Expected{13, 15, 3650, Confirmation::ThirdReading}},
     // Nine readings are the fewest that can hold a shift: six low ones and three high.
-    {"NineReadingsAreEnough", {36.3, 36.3, 36.3, 36.3, 36.3, 36.3, 36.7, 36.8, 36.9}, 0, C,
+    {"NineReadingsAreEnough",
+     {36.3, 36.3, 36.3, 36.3, 36.3, 36.3, 36.7, 36.8, 36.9},
+     0,
+     C,
      Expected{7, 9, 3630, Confirmation::ThirdReading}},
     // Eight readings (the last two days are empty) can never hold one.
-    {"FewerThanNineReadingsHoldNoShift", {36.3, 36.3, 36.3, 36.3, 36.3, 36.3, 36.7, 36.8, 0.0, 0.0}, 0, C,
+    {"FewerThanNineReadingsHoldNoShift",
+     {36.3, 36.3, 36.3, 36.3, 36.3, 36.3, 36.7, 36.8, 0.0, 0.0},
+     0,
+     C,
      std::nullopt},
     // In °F the rise is 0.40: a third 0.30 above is a small rise, and the fourth confirms.
     {"FahrenheitNeedsPointFourAbove",
-     {97.5, 97.6, 97.4, 97.5, 97.6, 97.4, 97.5, 97.6, 97.5, 97.4, 97.5, 97.6, 97.8, 97.9, 97.9, 97.7}, 0, F,
+     {97.5, 97.6, 97.4, 97.5, 97.6, 97.4, 97.5, 97.6, 97.5, 97.4, 97.5, 97.6, 97.8, 97.9, 97.9, 97.7},
+     0,
+     F,
      Expected{13, 16, 9760, Confirmation::FourthReading}},
     {"FahrenheitThirdPointFourAbove",
-     {97.5, 97.6, 97.4, 97.5, 97.6, 97.4, 97.5, 97.6, 97.5, 97.4, 97.5, 97.6, 97.8, 97.9, 98.0}, 0, F,
+     {97.5, 97.6, 97.4, 97.5, 97.6, 97.4, 97.5, 97.6, 97.5, 97.4, 97.5, 97.6, 97.8, 97.9, 98.0},
+     0,
+     F,
      Expected{13, 15, 9760, Confirmation::ThirdReading}},
     // No reading is ever higher than the six before it.
     {"FlatCycleHasNoShift", std::vector<double>(28, 36.5), 0, C, std::nullopt},
@@ -119,23 +133,34 @@ const ShiftCase kCases[] = {
     {"NoReadingsAtAll", {0.0, 0.0, kNoRecord, -1.0}, 0, C, std::nullopt},
     // The method reads to the nearest 0.05 °C: six low readings that peak at 36.62 have the
     // coverline 36.60, so a third reading of 36.80 (0.18 above 36.62) is the full rise.
-    {"PeakOf3662IsTheCoverline3660", {36.40, 36.45, 36.62, 36.50, 36.40, 36.45, 36.70, 36.75, 36.80, 36.50}, 0, C,
+    {"PeakOf3662IsTheCoverline3660",
+     {36.40, 36.45, 36.62, 36.50, 36.40, 36.45, 36.70, 36.75, 36.80, 36.50},
+     0,
+     C,
      Expected{7, 9, 3660, Confirmation::ThirdReading}},
     // 36.63 rounds up to 36.65: 36.64 rounds to the coverline and is no candidate; 36.70 is, and
     // 36.90 is the full rise above 36.65 (taken as typed, 36.64 would rise above 36.63 and wait for
     // a fourth).
-    {"PeakOf3663IsTheCoverline3665", {36.40, 36.45, 36.63, 36.50, 36.40, 36.45, 36.64, 36.70, 36.80, 36.90}, 0, C,
+    {"PeakOf3663IsTheCoverline3665",
+     {36.40, 36.45, 36.63, 36.50, 36.40, 36.45, 36.64, 36.70, 36.80, 36.90},
+     0,
+     C,
      Expected{8, 10, 3665, Confirmation::ThirdReading}},
     // Halfway between two steps goes up: 36.625 is 36.65.
-    {"HalfwayPeakRoundsUp", {36.40, 36.45, 36.625, 36.50, 36.40, 36.45, 36.70, 36.75, 36.85}, 0, C,
+    {"HalfwayPeakRoundsUp",
+     {36.40, 36.45, 36.625, 36.50, 36.40, 36.45, 36.70, 36.75, 36.85},
+     0,
+     C,
      Expected{7, 9, 3665, Confirmation::ThirdReading}},
     // In °F the step is 0.1: 97.64 is 97.6, and 98.0 is the full rise of 0.40 above it.
     {"FahrenheitPeakOf9764IsTheCoverline9760",
-     {97.40, 97.50, 97.64, 97.50, 97.40, 97.50, 97.70, 97.80, 98.00, 97.50}, 0, F,
+     {97.40, 97.50, 97.64, 97.50, 97.40, 97.50, 97.70, 97.80, 98.00, 97.50},
+     0,
+     F,
      Expected{7, 9, 9760, Confirmation::ThirdReading}},
 };
 
-class TemperatureShiftTable : public ::testing::TestWithParam<ShiftCase> {};
+class TemperatureShiftTable : public ::testing::TestWithParam<ShiftCase> { };
 
 TEST_P(TemperatureShiftTable, FindsTheShiftOfTheTextbookCase)
 {
@@ -195,11 +220,11 @@ struct UnitCase {
 TEST(TemperatureShift, TheMedianReadingDecidesTheUnit)
 {
     const UnitCase cases[] = {
-        {{36.5, 36.5, 36.5, 98.0, 98.0}, C},     // a few °F slips in a °C cycle
+        {{36.5, 36.5, 36.5, 98.0, 98.0}, C}, // a few °F slips in a °C cycle
         {{36.5, 36.5, 98.0, 98.0, 98.0}, F},
-        {{40.0, 50.0}, C},                       // an even count takes the mean of the middle two: 45.00
-        {{40.0, 50.02}, F},                      // 45.01
-        {{0.0, -98.0, 36.5, kNoRecord}, C},      // days without a reading do not vote
+        {{40.0, 50.0}, C},                  // an even count takes the mean of the middle two: 45.00
+        {{40.0, 50.02}, F},                 // 45.01
+        {{0.0, -98.0, 36.5, kNoRecord}, C}, // days without a reading do not vote
         {{98.0, 0.0, 0.0, 0.0}, F},
     };
     for (const UnitCase& c : cases) {
@@ -216,10 +241,21 @@ TEST(TemperatureShift, ReadingsAreHundredthsRoundedHalfAwayFromZero)
         double value;
         std::int64_t expected;
     } cases[] = {
-        {36.55, 3655}, {36.35, 3635}, {36.0, 3600}, {97.7, 9770},
-        {36.555, 3656}, {36.545, 3655}, {36.544, 3654}, {36.125, 3613}, // halves go up
-        {-36.555, -3656}, {-0.005, -1}, {0.005, 1}, {0.004, 0},          // and away from zero below it
-        {0.0, 0}, {1e-300, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {36.55, 3655},
+        {36.35, 3635},
+        {36.0, 3600},
+        {97.7, 9770},
+        {36.555, 3656},
+        {36.545, 3655},
+        {36.544, 3654},
+        {36.125, 3613}, // halves go up
+        {-36.555, -3656},
+        {-0.005, -1},
+        {0.005, 1},
+        {0.004, 0}, // and away from zero below it
+        {0.0, 0},
+        {1e-300, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
         {std::numeric_limits<double>::infinity(), 0},
     };
     for (const auto& c : cases)
@@ -231,8 +267,8 @@ TEST(TemperatureShift, OnlyReadingsAboveZeroCount)
     const struct {
         double value;
         bool counts;
-    } cases[] = {{36.5, true}, {0.005, true}, {0.004, false}, {0.0, false}, {-36.5, false},
-                 {std::numeric_limits<double>::quiet_NaN(), false}};
+    } cases[] = {{36.5, true}, {0.005, true},  {0.004, false},
+                 {0.0, false}, {-36.5, false}, {std::numeric_limits<double>::quiet_NaN(), false}};
     for (const auto& c : cases)
         EXPECT_EQ(isReading(c.value), c.counts) << c.value;
 }

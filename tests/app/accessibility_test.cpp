@@ -77,8 +77,10 @@ TEST_F(Accessibility, FlagCellsAreReadAsYesOrNoWhileTheyShowTheirMarks)
         const char* shown;
         const char* read;
     } cases[] = {
-        {1, menstruation, "√", "是"}, {1, intercourse, "√", "是"},
-        {0, intercourse, "－", "否"}, {5, menstruation, "－", "否"},
+        {1, menstruation, "√", "是"},
+        {1, intercourse, "√", "是"},
+        {0, intercourse, "－", "否"},
+        {5, menstruation, "－", "否"},
     };
     for (const auto& c : cases) {
         const QModelIndex index = DBGrid2(*w)->model()->index(c.row, c.column);
@@ -136,7 +138,8 @@ TEST_F(Accessibility, TheChartNamesTheCoverlineWhileItIsShown)
     control<QToolButton>(*w, "ToolButton16")->click();
     const std::string described = spoken(chart, QAccessible::Description);
     const std::string coverline = "覆盖线 36.40，升温日为第 15 天。";
-    EXPECT_EQ(described.substr(described.size() - std::min(described.size(), coverline.size())), coverline) << described;
+    EXPECT_EQ(described.substr(described.size() - std::min(described.size(), coverline.size())), coverline)
+        << described;
 }
 
 TEST_F(Accessibility, TheChartSaysSoWhenNothingIsDrawn)

@@ -4,8 +4,8 @@
 #include "data/query.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
-#include "window_driver.h"
 #include "widgets/db_grid.h"
+#include "window_driver.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -19,16 +19,15 @@
 #include <functional>
 
 using namespace korimo;
+using korimo::testing::clickCell;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
-using korimo::testing::TestDay;
-using korimo::testing::clickCell;
 using korimo::testing::startProgram;
+using korimo::testing::TestDay;
 
 namespace {
 
-template <class W>
-W* control(QWidget& window, const char* name)
+template <class W> W* control(QWidget& window, const char* name)
 {
     W* w = window.findChild<W*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;

@@ -24,13 +24,13 @@
 
 using namespace korimo;
 using namespace korimo::testing;
+using korimo::testing::clickCell;
 using korimo::testing::PeerProcess;
 using korimo::testing::ProgramFolder;
-using korimo::testing::ScriptedDialogs;
-using korimo::testing::TestDay;
-using korimo::testing::clickCell;
 using korimo::testing::rowsIn;
+using korimo::testing::ScriptedDialogs;
 using korimo::testing::startProgram;
+using korimo::testing::TestDay;
 
 namespace {
 
@@ -157,9 +157,10 @@ TEST(RestoreFromTheMainWindow, AFailedRestoreKeepsTheProgramRunningOnItsData)
     w->EndProgram = [&] { ++ended; };
     restoreFrom(*w, dialogs, notADatabase);
     EXPECT_EQ(ended, 0);
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
-              QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！\n"
-                             "原因：所选文件不是本系统的数据文件，或已损坏（file is encrypted or is not a database）。"));
+    EXPECT_EQ(
+        dialogs.texts(ScriptedDialogs::Kind::Message).constLast(),
+        QStringLiteral("数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！\n"
+                       "原因：所选文件不是本系统的数据文件，或已损坏（file is encrypted or is not a database）。"));
     EXPECT_TRUE(w->connection().isConnected());
     EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("current"));
     EXPECT_EQ(Q2(*w)->recordCount(), 28);

@@ -57,7 +57,7 @@ void expectEditorOnToday(const TFrm_Main& w, const QDate& today)
 
 class Today : public ::testing::Test {
 protected:
-    Today() : cycles(folder) {}
+    Today() : cycles(folder) { }
     std::unique_ptr<TFrm_Main> start()
     {
         auto w = startProgram(folder);
@@ -145,7 +145,8 @@ TEST_F(Today, OnTheDemonstrationDataOnlyMovesToTodaysCycle)
     const QDate day(2026, 11, 19);
     FixedToday today(day);
     folder.addCycle(folder.demoFile(), QDate(2026, 10, 1), 30, QStringLiteral("演示一"), {{36.4}});
-    const qint64 holding = folder.addCycle(folder.demoFile(), QDate(2026, 10, 31), 30, QStringLiteral("演示二"), {{36.5}});
+    const qint64 holding = folder.addCycle(folder.demoFile(), QDate(2026, 10, 31), 30, QStringLiteral("演示二"),
+                                           {{36.5}});
     auto w = start();
     QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
     ASSERT_TRUE(CheckBox1(*w)->isChecked());
@@ -197,7 +198,7 @@ TEST_F(Today, NewCycleCancelledOrOnTheDemonstrationDataChangesNothing)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("演示数据中不允许此操作！")});
 }
 
-TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycle)
+TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycleAndThePassphrase)
 {
     auto w = start();
     const QRect analysis = ToolButton16(*w)->geometry();
@@ -208,5 +209,7 @@ TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycle)
     QStringList items;
     for (const QAction* a : PopupMenu3(*w)->actions())
         items << a->text();
-    EXPECT_EQ(items, (QStringList{QStringLiteral("今天"), QStringLiteral("新周期")}));
+    // The toolbar has no room for more buttons: the rarer commands are items of this menu.
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QString(), QStringLiteral("设置密码")}));
 }

@@ -33,13 +33,16 @@ QPalette darkerScheme()
         QPalette::ColorRole role;
         const char* colour;
     } roles[] = {
-        {QPalette::WindowText, "#ffffff"}, {QPalette::Button, "#424245"}, {QPalette::Light, "#979797"},
-        {QPalette::Midlight, "#5e5c5b"},   {QPalette::Dark, "#302f2e"},   {QPalette::Mid, "#4a4947"},
-        {QPalette::Text, "#ffffff"},       {QPalette::BrightText, "#ffffff"}, {QPalette::ButtonText, "#ffffff"},
-        {QPalette::Base, "#3d3d3d"},       {QPalette::Window, "#222020"}, {QPalette::Shadow, "#e7e4e0"},
-        {QPalette::Highlight, "#12608a"},  {QPalette::HighlightedText, "#f9f9f9"}, {QPalette::Link, "#0986d3"},
-        {QPalette::LinkVisited, "#a70b06"}, {QPalette::AlternateBase, "#5c5b5a"},
-        {QPalette::ToolTipBase, "#3f3f36"}, {QPalette::ToolTipText, "#ffffff"},
+        {QPalette::WindowText, "#ffffff"},    {QPalette::Button, "#424245"},
+        {QPalette::Light, "#979797"},         {QPalette::Midlight, "#5e5c5b"},
+        {QPalette::Dark, "#302f2e"},          {QPalette::Mid, "#4a4947"},
+        {QPalette::Text, "#ffffff"},          {QPalette::BrightText, "#ffffff"},
+        {QPalette::ButtonText, "#ffffff"},    {QPalette::Base, "#3d3d3d"},
+        {QPalette::Window, "#222020"},        {QPalette::Shadow, "#e7e4e0"},
+        {QPalette::Highlight, "#12608a"},     {QPalette::HighlightedText, "#f9f9f9"},
+        {QPalette::Link, "#0986d3"},          {QPalette::LinkVisited, "#a70b06"},
+        {QPalette::AlternateBase, "#5c5b5a"}, {QPalette::ToolTipBase, "#3f3f36"},
+        {QPalette::ToolTipText, "#ffffff"},
     };
     for (const auto& r : roles)
         p.setColor(r.role, QColor(QLatin1String(r.colour)));
@@ -92,8 +95,8 @@ protected:
 
     // Opens a modal window through its command and measures it while it is shown.
     template <class W>
-    void expectReadableWhenShown(const std::function<void()>& command,
-                                 const std::function<void(W&)>& prepare = [](W&) {})
+    void expectReadableWhenShown(
+        const std::function<void()>& command, const std::function<void(W&)>& prepare = [](W&) {})
     {
         bool measured = false;
         whenShown<W>([&](W* window) {
@@ -122,8 +125,7 @@ TEST(TextContrastMeasure, TellsReadableTextFromNearWhiteOnALightFace)
         const char* face;
         bool readable;
     } cases[] = {
-        {"#000000", "#ffffff", true},
-        {"#1d3f66", "#eef3f8", true},
+        {"#000000", "#ffffff", true},  {"#1d3f66", "#eef3f8", true},
         {"#f0f0f0", "#dcdcdc", false}, // near-white on a light face
         {"#1d3f66", "#424245", false}, // navy on a dark face
         {"#ffffff", "#e3e3e3", false},
@@ -154,8 +156,9 @@ TEST_F(DarkDesktop, TheBackupWindowStaysReadable)
 {
     auto w = startProgram(folder_);
     // A folder typed into the first box, so that an edit's text is measured too.
-    expectReadableWhenShown<QDialog>([&] { ToolButton15(*w)->click(); },
-                                     [](QDialog& window) { control<QLineEdit>(window, "Edit1")->setText(QStringLiteral("/home/用户/备份/")); });
+    expectReadableWhenShown<QDialog>(
+        [&] { ToolButton15(*w)->click(); },
+        [](QDialog& window) { control<QLineEdit>(window, "Edit1")->setText(QStringLiteral("/home/用户/备份/")); });
 }
 
 TEST_F(DarkDesktop, TheAnalysisWindowStaysReadable)
@@ -183,8 +186,7 @@ TEST_F(DarkDesktop, KorimosMessageBoxesStayReadable)
     platform::setDialogs(nullptr); // the real boxes
     expectReadableWhenShown<QMessageBox>(
         [] { platform::dialogs().message(nullptr, QStringLiteral("曲线保存为图片文件成功！")); });
-    expectReadableWhenShown<QMessageBox>(
-        [] { platform::dialogs().error(nullptr, QStringLiteral("体温超出范围")); });
+    expectReadableWhenShown<QMessageBox>([] { platform::dialogs().error(nullptr, QStringLiteral("体温超出范围")); });
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "program_folder.h"
-#include "window_driver.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
+#include "window_driver.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -17,15 +17,14 @@
 
 using namespace korimo;
 using namespace korimo::testing;
-using korimo::testing::ProgramFolder;
 using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
-using korimo::testing::startProgram;
+using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
+using korimo::testing::startProgram;
 using korimo::testing::TestDay;
 
 namespace {
-
 
 void selectCycle(TFrm_Main& w, int row)
 {
@@ -188,8 +187,8 @@ TEST(DrawCommand, AZoomedMinimumSurvivesTheNextDraw)
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
     const QRect plot = DBChart1(*w)->plotRect();
-    DBChart1(*w)->zoomToRect(QRect(plot.left() + plot.width() / 4, plot.top() + 10, plot.width() / 2,
-                                  plot.height() / 2));
+    DBChart1(*w)->zoomToRect(
+        QRect(plot.left() + plot.width() / 4, plot.top() + 10, plot.width() / 2, plot.height() / 2));
     const double zoomedMin = DBChart1(*w)->bottomAxis().minimum();
     ASSERT_GT(zoomedMin, 0);
     selectCycle(*w, 1);

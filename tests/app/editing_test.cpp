@@ -5,9 +5,9 @@
 #include "data/query.h"
 #include "data/values.h"
 #include "program_folder.h"
-#include "window_driver.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
+#include "window_driver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,16 +21,16 @@
 
 using namespace korimo;
 using namespace korimo::testing;
-using korimo::testing::ProgramFolder;
 using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
-using korimo::testing::startProgram;
-using korimo::testing::ScriptedDialogs;
-using korimo::testing::Stored;
 using korimo::testing::press;
+using korimo::testing::ProgramFolder;
+using korimo::testing::ScriptedDialogs;
+using korimo::testing::startProgram;
+using korimo::testing::Stored;
+using korimo::testing::TestDay;
 using korimo::testing::typeIntoCell;
 using korimo::testing::typeText;
-using korimo::testing::TestDay;
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
@@ -204,7 +204,8 @@ TEST(CycleDeletion, CtrlDeleteInTheCyclesGridTakesTheDayRecordsWithIt)
     dialogs.answer(true);
     QTest::keyClick(DBGrid1(*w), Qt::Key_Down);
     QTest::keyClick(DBGrid1(*w), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.texts(Kind::OkCancel), (QStringList{QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
+    EXPECT_EQ(dialogs.texts(Kind::OkCancel),
+              (QStringList{QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
     EXPECT_EQ(stored.count(QStringLiteral("select * from Comment")), 1);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1").arg(b)), 0);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat")), 28);
@@ -448,7 +449,8 @@ TEST(EndToEnd, A28DayCycleEnteredThroughTheGrids)
         if (d == 10)
             EXPECT_TRUE(days->fieldByName(QStringLiteral("体温")).isNull());
         else
-            EXPECT_DOUBLE_EQ(days->fieldByName(QStringLiteral("体温")).asFloat(), temps[static_cast<size_t>(d - 1)]) << d;
+            EXPECT_DOUBLE_EQ(days->fieldByName(QStringLiteral("体温")).asFloat(), temps[static_cast<size_t>(d - 1)])
+                << d;
         EXPECT_EQ(text(*days, "月经"), d <= 5 ? QStringLiteral("√") : QStringLiteral("－")) << d;
         EXPECT_EQ(text(*days, "同房"), (d == 13 || d == 16) ? QStringLiteral("√") : QStringLiteral("－")) << d;
     }

@@ -3,7 +3,7 @@
 #include "analysis/csv_export.h"
 #include "analysis/cycle_report.h"
 #include "backup/backup_restore.h"
-#include "chart/chart_output.h"
+#include "curve/chart_output.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
@@ -31,7 +31,7 @@ namespace {
 // The file creation mask of the process while it lives; children inherit it.
 class CreationMask {
 public:
-    explicit CreationMask(mode_t mask) : previous_(::umask(mask)) {}
+    explicit CreationMask(mode_t mask) : previous_(::umask(mask)) { }
     ~CreationMask() { ::umask(previous_); }
     CreationMask(const CreationMask&) = delete;
     CreationMask& operator=(const CreationMask&) = delete;
@@ -42,7 +42,7 @@ private:
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
@@ -72,40 +72,47 @@ TEST(FileModes, EveryFileWithTheUsersDataIsTheOwnersAloneUnderAnOpenCreationMask
         const char* what;
         std::function<QString()> make; // makes the file, returns its path
     } cases[] = {
-        {"a new database file", [&] {
+        {"a new database file",
+         [&] {
              createDatabaseFile(at("new.mdb"), QLatin1String(kDatabasePassword));
              return at("new.mdb");
          }},
-        {"the working file the build makes", [&] {
+        {"the working file the build makes",
+         [&] {
              QProcess mkdb;
              mkdb.start(QStringLiteral(MKDB), {out.path()});
              mkdb.waitForFinished();
              return dataFilePath(out.path() + QLatin1Char('/'));
          }},
-        {"a program folder's working file", [&] {
+        {"a program folder's working file",
+         [&] {
              program = std::make_unique<ProgramFolder>();
              program->addCycle(QDate(2024, 3, 1), 28, QStringLiteral("三月"));
              return program->dataFile();
          }},
-        {"the chart picture", [&] {
+        {"the chart picture",
+         [&] {
              QImage image(16, 16, QImage::Format_RGB32);
              image.fill(Qt::white);
-             chart::writePictureFile(image, at("chart.jpg"));
+             curve::writePictureFile(image, at("chart.jpg"));
              return at("chart.jpg");
          }},
-        {"the CSV export", [&] {
+        {"the CSV export",
+         [&] {
              Working working(program->dataFile());
              dialogs.choose(at("export.csv"));
              analysis::exportCsvCommand(nullptr, *working.connection());
              return at("export.csv");
          }},
-        {"the PDF report", [&] {
+        {"the PDF report",
+         [&] {
              Working working(program->dataFile());
              dialogs.choose(at("report.pdf"));
              analysis::exportPdfCommand(nullptr, *working.connection());
              return at("report.pdf");
          }},
-        {"a backup", [&] {
+        {"a backup",
+         [&] {
              Working working(program->dataFile());
              QString why;
              EXPECT_TRUE(backup::backupDatabase(working, at("Data.mdb"), &why)) << why.toStdString();

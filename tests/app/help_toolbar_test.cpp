@@ -74,8 +74,10 @@ TEST(HelpFirstPage, ListsEveryToolbarButtonWithItsShortcut)
 
     // The keys of the toolbar's commands, as the program binds them.
     const std::map<QString, QString> keys{
-        {QStringLiteral("帮助说明"), QStringLiteral("F1")},     {QStringLiteral("打印体温曲线"), QStringLiteral("Ctrl+P")},
-        {QStringLiteral("退出程序"), QStringLiteral("Ctrl+Q")}, {QStringLiteral("今天"), QStringLiteral("Ctrl+T")},
+        {QStringLiteral("帮助说明"), QStringLiteral("F1")},
+        {QStringLiteral("打印体温曲线"), QStringLiteral("Ctrl+P")},
+        {QStringLiteral("退出程序"), QStringLiteral("Ctrl+Q")},
+        {QStringLiteral("今天"), QStringLiteral("Ctrl+T")},
         {QStringLiteral("新周期"), QStringLiteral("Ctrl+N")},
     };
     for (const auto& [caption, key] : keys) {

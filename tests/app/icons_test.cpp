@@ -26,8 +26,14 @@ QImage imageOf(const QIcon& icon, int size, qreal ratio = 1.0)
 
 QList<QToolButton*> toolButtons(TFrm_Main& w)
 {
-    return {ToolButton10(w), ToolButton1(w), ToolButton6(w), ToolButton8(w), ToolButton15(w), ToolButton13(w),
-            control<QToolButton>(w, "ToolButton16"), control<QToolButton>(w, "ToolButton17")};
+    return {ToolButton10(w),
+            ToolButton1(w),
+            ToolButton6(w),
+            ToolButton8(w),
+            ToolButton15(w),
+            ToolButton13(w),
+            control<QToolButton>(w, "ToolButton16"),
+            control<QToolButton>(w, "ToolButton17")};
 }
 
 } // namespace

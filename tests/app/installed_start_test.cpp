@@ -47,8 +47,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(program_ + QStringLiteral("/Data")));
         ASSERT_TRUE(QDir().mkpath(program_ + QStringLiteral("/help")));
         const QString built = QStringLiteral(KORIMO_BUILD_DIR);
-        for (const char* file : {"korimo", "korimo-restore", "Data/Data_Demo.mdb", "help/help.chm",
-                                 "help/telvar.htm"})
+        for (const char* file : {"korimo", "korimo-restore", "Data/Data_Demo.mdb", "help/help.chm", "help/telvar.htm"})
             ASSERT_TRUE(QFile::copy(built + QLatin1Char('/') + QLatin1String(file),
                                     program_ + QLatin1Char('/') + QLatin1String(file)))
                 << file;
@@ -74,10 +73,7 @@ protected:
         if (!korimo.waitForStarted())
             return false;
         const bool connected = QTest::qWaitFor(
-            [&] {
-                return QFileInfo::exists(workingFile_) && platform::isFileInUse(workingFile_);
-            },
-            kStartLimitMs);
+            [&] { return QFileInfo::exists(workingFile_) && platform::isFileInUse(workingFile_); }, kStartLimitMs);
         korimo.terminate();
         if (!korimo.waitForFinished(kStartLimitMs)) {
             korimo.kill();
@@ -99,16 +95,15 @@ TEST_F(InstalledKorimo, MakesItsWorkingFileInTheUsersDataAndKeepsItsRowsAcrossSt
     ASSERT_TRUE(startAndEnd());
     EXPECT_TRUE(isKorimoDatabase(workingFile_));
     // Its own, not for the others on the machine: it holds the user's cycles.
-    EXPECT_EQ(QFileInfo(workingFile_).permissions() & (QFile::ReadOther | QFile::ReadGroup),
-              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(workingFile_).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
     korimo::testing::ProgramFolder scratch;
     scratch.addCycle(workingFile_, QDate(2024, 3, 1), 28, QStringLiteral("三月"));
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(::stat(QFile::encodeName(workingFile_).constData(), &before), 0);
 
     ASSERT_TRUE(startAndEnd());
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(::stat(QFile::encodeName(workingFile_).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not a new one
     Connection conn;

@@ -4,6 +4,8 @@
 #include "chart/chart.h"
 #include "data/query.h"
 #include "fixed_today.h"
+#include "modal_driver.h"
+#include "privacy/password_window.h"
 #include "program_folder.h"
 #include "recording_printer.h"
 #include "recording_shell.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -56,7 +59,9 @@ TEST(Keyboard, SpaceOnAFlagCellTogglesItAsAClickDoes)
     EXPECT_EQ(flag(*w, "同房"), QStringLiteral("√"));
     QTest::keyClick(grid, Qt::Key_Down); // stores the day, as moving on does
     Stored stored(folder);
-    EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=1 and 同房='√' and 月经='－'").arg(id)), 1);
+    EXPECT_EQ(
+        stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=1 and 同房='√' and 月经='－'").arg(id)),
+        1);
 
     // An open editor takes the blank as text, as in any other cell.
     grid->showEditor();
@@ -79,9 +84,9 @@ TEST(Keyboard, TheDemonstrationSwitchIsInTheTabOrderAfterTheToolbarButtons)
     ProgramFolder folder;
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    std::vector<QWidget*> expected{ToolButton10(*w), ToolButton1(*w), ToolButton6(*w), ToolButton8(*w),
+    std::vector<QWidget*> expected{ToolButton10(*w), ToolButton1(*w),  ToolButton6(*w),  ToolButton8(*w),
                                    ToolButton15(*w), ToolButton13(*w), ToolButton16(*w), ToolButton17(*w),
-                                   CheckBox1(*w), DBGrid1(*w)};
+                                   CheckBox1(*w),    DBGrid1(*w)};
     ToolButton10(*w)->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> visited{QApplication::focusWidget()};
     while (visited.size() < expected.size()) {
@@ -165,4 +170,48 @@ TEST(Keyboard, EachShortcutWorksWhileTheRecordsGridIsBeingTyped)
         EXPECT_TRUE(s.button(*w)->accessibleDescription().contains(s.keys.toString(QKeySequence::NativeText)))
             << s.button(*w)->accessibleDescription().toStdString();
     }
+}
+
+// The "今天" button carries a menu with the commands the toolbar has no room for; Space runs
+// "今天" itself, and the arrow opens the menu, as on a drop-down list.
+TEST(Keyboard, TheTodayButtonsMenuOpensFromTheKeyboardAndItsPassphraseItemIsReached)
+{
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Down" : "Alt+Down");
+        ToolButton17(*w)->setFocus(Qt::TabFocusReason);
+        bool opened = false;
+        whenShown<QMenu>([&](QMenu* menu) {
+            opened = menu == PopupMenu3(*w);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return true;
+        });
+        QTest::keyClick(ToolButton17(*w), Qt::Key_Down, modifiers);
+        EXPECT_TRUE(opened);
+    }
+
+    // Down opens, three more reach "设置密码" (the separator is passed over), Return runs it.
+    ToolButton17(*w)->setFocus(Qt::TabFocusReason);
+    whenShown<QMenu>([](QMenu* menu) {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("设置密码"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    });
+    bool windowShown = false;
+    whenShown<privacy::TFrmPassword>([&](privacy::TFrmPassword* window) {
+        windowShown = true;
+        QTest::keyClick(window, Qt::Key_Escape);
+        return true;
+    });
+    QTest::keyClick(ToolButton17(*w), Qt::Key_Down);
+    EXPECT_TRUE(windowShown);
+    // A screen reader tells how to open the menu and what it holds.
+    const QString told = ToolButton17(*w)->accessibleDescription();
+    EXPECT_TRUE(told.contains(QStringLiteral("按下箭头键打开菜单"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("菜单中的“设置密码”"))) << told.toStdString();
 }

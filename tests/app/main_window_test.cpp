@@ -2,15 +2,15 @@
 #include "chart/chart.h"
 #include "data/query.h"
 #include "program_folder.h"
-#include "window_driver.h"
 #include "recording_shell.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
+#include "window_driver.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -23,17 +23,14 @@
 
 using namespace korimo;
 using namespace korimo::testing;
-using korimo::testing::ProgramFolder;
 using korimo::testing::cellCenter;
 using korimo::testing::clickCell;
-using korimo::testing::startProgram;
+using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
+using korimo::testing::startProgram;
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
-
-
-
 
 // A right click: the platform turns the press into a context menu event.
 void rightClick(QWidget* target, QPoint at)
@@ -137,14 +134,22 @@ TEST(MainWindow, LayoutPlacesEveryControl)
         QWidget* widget;
         QRect geometry;
     } places[] = {
-        {Panel1(*w), {4, 2, 856, 679}},           {ToolBar1(*w), {12, 14, 833, 44}},
-        {GroupBox1(*w), {12, 64, 430, 198}},      {DBGrid1(*w), {10, 24, 413, 139}},
-        {Button1(*w), {52, 169, 57, 21}},         {Button2(*w), {176, 169, 57, 21}},
-        {Button3(*w), {308, 169, 57, 21}},        {GroupBox2(*w), {448, 64, 396, 197}},
-        {DBGrid2(*w), {12, 23, 373, 140}},        {Button4(*w), {73, 168, 55, 21}},
-        {Button5(*w), {161, 168, 55, 21}},        {Button6(*w), {248, 168, 121, 21}},
-        {GroupBox3(*w), {11, 266, 834, 399}},     {DBChart1(*w), {9, 16, 814, 376}},
-        {ToolButton10(*w), {2, 4, 79, 35}},       {ToolButton13(*w), {2 + 5 * 87, 4, 79, 35}},
+        {Panel1(*w), {4, 2, 856, 679}},
+        {ToolBar1(*w), {12, 14, 833, 44}},
+        {GroupBox1(*w), {12, 64, 430, 198}},
+        {DBGrid1(*w), {10, 24, 413, 139}},
+        {Button1(*w), {52, 169, 57, 21}},
+        {Button2(*w), {176, 169, 57, 21}},
+        {Button3(*w), {308, 169, 57, 21}},
+        {GroupBox2(*w), {448, 64, 396, 197}},
+        {DBGrid2(*w), {12, 23, 373, 140}},
+        {Button4(*w), {73, 168, 55, 21}},
+        {Button5(*w), {161, 168, 55, 21}},
+        {Button6(*w), {248, 168, 121, 21}},
+        {GroupBox3(*w), {11, 266, 834, 399}},
+        {DBChart1(*w), {9, 16, 814, 376}},
+        {ToolButton10(*w), {2, 4, 79, 35}},
+        {ToolButton13(*w), {2 + 5 * 87, 4, 79, 35}},
         {CheckBox1(*w), {2 + 6 * 87 + 4, 4, 125, 35}},
     };
     for (const auto& p : places)
@@ -248,7 +253,8 @@ TEST(MainWindow, HelpAndGuideOpenThroughTheShellWithoutMessages)
     QTest::mouseClick(ToolButton10(*w), Qt::LeftButton);
     QTest::mouseClick(ToolButton6(*w), Qt::LeftButton);
     EXPECT_EQ(shell.opened,
-              (QStringList{folder.path() + QStringLiteral("help/help.chm"), folder.path() + QStringLiteral("help/telvar.htm")}));
+              (QStringList{folder.path() + QStringLiteral("help/help.chm"),
+                           folder.path() + QStringLiteral("help/telvar.htm")}));
     EXPECT_TRUE(dialogs.shown().empty());
     QTest::mouseClick(ToolButton13(*w), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());

@@ -39,8 +39,8 @@ public:
     {
         ++notches;
         const QPoint at = grid->viewport()->rect().center();
-        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid->viewport(), &event);
     }
     // Turns the wheel over the grid until the row is wholly in view.

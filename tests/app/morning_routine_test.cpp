@@ -13,8 +13,8 @@
 #include "window_driver.h"
 
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ const int kTodayRow = TwelveCycles::kToday - 1;
 
 class MorningRoutine : public ::testing::Test {
 protected:
-    MorningRoutine() : cycles(folder) {}
+    MorningRoutine() : cycles(folder) { }
 
     // Today's reading is stored on today's day and drawn at the end of the curve.
     void expectStoredAndDrawn()
@@ -93,7 +93,8 @@ TEST_F(MorningRoutine, ByKeyboardThroughBothGrids)
     ASSERT_TRUE(hands.keyUntil(Qt::Key_Down, [&] { return Q1(*w)->currentIndex() == kLastCycle; }));
     ASSERT_TRUE(hands.keyUntil(Qt::Key_Tab, [&] { return Hands::focusIn(Button5(*w)); }));
     hands.key(Qt::Key_Space);
-    ASSERT_TRUE(hands.keyUntil(Qt::Key_Tab, [&] { return Hands::focusIn(grid2); }, Qt::ShiftModifier));
+    ASSERT_TRUE(hands.keyUntil(
+        Qt::Key_Tab, [&] { return Hands::focusIn(grid2); }, Qt::ShiftModifier));
     ASSERT_TRUE(hands.keyUntil(Qt::Key_Up, [&] { return Q2(*w)->currentIndex() == kTodayRow; }));
     ASSERT_TRUE(hands.keyUntil(Qt::Key_Right, [&] { return grid2->currentColumn() == kTemperature; }));
     hands.type(QStringLiteral("36.45"));

@@ -16,8 +16,8 @@ using namespace korimo;
 using namespace korimo::testing;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
-using korimo::testing::TestDay;
 using korimo::testing::startProgram;
+using korimo::testing::TestDay;
 using Kind = ScriptedDialogs::Kind;
 
 TEST(ChartOutputFromTheMainWindow, SavesExactlyWhatTheScreenShows)

@@ -21,12 +21,12 @@
 
 using namespace korimo;
 using namespace korimo::testing;
-using korimo::testing::ProgramFolder;
-using korimo::testing::ScriptedDialogs;
-using korimo::testing::Stored;
 using korimo::testing::clickCell;
 using korimo::testing::press;
+using korimo::testing::ProgramFolder;
+using korimo::testing::ScriptedDialogs;
 using korimo::testing::startProgram;
+using korimo::testing::Stored;
 using korimo::testing::typeKeys;
 using Kind = ScriptedDialogs::Kind;
 
@@ -77,7 +77,8 @@ TEST(PendingEdits, EndingTheProgramStoresATypedTemperature)
             EXPECT_FALSE(w->isVisible());
             EXPECT_TRUE(dialogs.shown().empty());
             Stored stored(folder);
-            EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=2 and 体温=36.7").arg(id)), 1);
+            EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=2 and 体温=36.7").arg(id)),
+                      1);
         }
     }
 }
@@ -144,7 +145,9 @@ TEST(PendingEdits, ARefusedTextKeepsTheWindowOpenWithTheText)
     w->close();
     EXPECT_FALSE(w->isVisible());
     Stored stored(folder);
-    EXPECT_EQ(stored.count(QStringLiteral("select * from Comment where 起始日期=%1").arg(QDate(2010, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay())), 1);
+    EXPECT_EQ(stored.count(QStringLiteral("select * from Comment where 起始日期=%1")
+                               .arg(QDate(2010, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay())),
+              1);
 }
 
 TEST(PendingEdits, AnEngineErrorKeepsTheWindowOpenAndTheRowAsTyped)

@@ -25,7 +25,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class TheLayoutDecision : public ::testing::TestWithParam<LayoutCase> {};
+class TheLayoutDecision : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(TheLayoutDecision, FollowsTheProgramFolderAndTheUsersData)
 {
@@ -45,16 +45,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Beside the program, even when its working file is missing: that is reported, not made.
         LayoutCase{"NoMark", {kProgram, false, kUser, false}, Layout::Portable, "/opt/korimo/", false},
-        LayoutCase{"NoMarkWithUserData", {kProgram, false, kUser, true}, Layout::Portable,
-                   "/opt/korimo/", false},
-        LayoutCase{"NoMarkWithoutSeparator", {QStringLiteral("/opt/korimo"), false, kUser, false},
-                   Layout::Portable, "/opt/korimo/", false},
-        LayoutCase{"MarkAndMissingUserDataFolder", {kProgram, true, kUser, false}, Layout::Installed,
-                   "/home/ann/.local/share/korimo/", true},
-        LayoutCase{"MarkAndExistingUserData", {kProgram, true, kUser, true}, Layout::Installed,
-                   "/home/ann/.local/share/korimo/", false},
-        LayoutCase{"MarkAndUserFolderWithoutSeparator", {kProgram, true, QStringLiteral("/data/korimo"), true},
-                   Layout::Installed, "/data/korimo/", false}),
+        LayoutCase{"NoMarkWithUserData", {kProgram, false, kUser, true}, Layout::Portable, "/opt/korimo/", false},
+        LayoutCase{"NoMarkWithoutSeparator",
+                   {QStringLiteral("/opt/korimo"), false, kUser, false},
+                   Layout::Portable,
+                   "/opt/korimo/",
+                   false},
+        LayoutCase{"MarkAndMissingUserDataFolder",
+                   {kProgram, true, kUser, false},
+                   Layout::Installed,
+                   "/home/ann/.local/share/korimo/",
+                   true},
+        LayoutCase{"MarkAndExistingUserData",
+                   {kProgram, true, kUser, true},
+                   Layout::Installed,
+                   "/home/ann/.local/share/korimo/",
+                   false},
+        LayoutCase{"MarkAndUserFolderWithoutSeparator",
+                   {kProgram, true, QStringLiteral("/data/korimo"), true},
+                   Layout::Installed,
+                   "/data/korimo/",
+                   false}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
 // The mark the install rules put beside the program decides, whatever the folder's permissions:
@@ -72,7 +83,7 @@ void PrintTo(const MarkCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class TheInstalledMark : public ::testing::TestWithParam<MarkCase> {};
+class TheInstalledMark : public ::testing::TestWithParam<MarkCase> { };
 
 TEST_P(TheInstalledMark, DecidesTheLayoutWhateverTheFoldersPermissions)
 {
@@ -87,8 +98,9 @@ TEST_P(TheInstalledMark, DecidesTheLayoutWhateverTheFoldersPermissions)
         ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
     }
     if (c.readOnly)
-        QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(program.path(),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                  | QFile::ExeOther);
     const ProgramPaths paths = prepareProgramPaths(program.path());
     QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_DATA_HOME", savedDataHome);
@@ -103,13 +115,12 @@ TEST_P(TheInstalledMark, DecidesTheLayoutWhateverTheFoldersPermissions)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TheInstalledMark,
-    ::testing::Values(MarkCase{"MarkInAWritableFolder", true, false, Layout::Installed},
-                      MarkCase{"MarkInAReadOnlyFolder", true, true, Layout::Installed},
-                      MarkCase{"NoMarkInAWritableFolder", false, false, Layout::Portable},
-                      MarkCase{"NoMarkInAReadOnlyFolder", false, true, Layout::Portable}),
-    [](const ::testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TheInstalledMark,
+                         ::testing::Values(MarkCase{"MarkInAWritableFolder", true, false, Layout::Installed},
+                                           MarkCase{"MarkInAReadOnlyFolder", true, true, Layout::Installed},
+                                           MarkCase{"NoMarkInAWritableFolder", false, false, Layout::Portable},
+                                           MarkCase{"NoMarkInAReadOnlyFolder", false, true, Layout::Portable}),
+                         [](const ::testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.name); });
 
 struct UserFolderCase {
     const char* name;
@@ -122,7 +133,7 @@ void PrintTo(const UserFolderCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class TheUsersDataFolder : public ::testing::TestWithParam<UserFolderCase> {};
+class TheUsersDataFolder : public ::testing::TestWithParam<UserFolderCase> { };
 
 TEST_P(TheUsersDataFolder, IsKorimoUnderTheDataHome)
 {
@@ -131,14 +142,13 @@ TEST_P(TheUsersDataFolder, IsKorimoUnderTheDataHome)
               QString::fromUtf8(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TheUsersDataFolder,
-    ::testing::Values(UserFolderCase{"Set", "/srv/data", "/srv/data/korimo/"},
-                      UserFolderCase{"SetWithSeparator", "/srv/data/", "/srv/data/korimo/"},
-                      UserFolderCase{"Unset", "", "/home/ann/.local/share/korimo/"},
-                      // A relative value counts as not set.
-                      UserFolderCase{"Relative", "data", "/home/ann/.local/share/korimo/"}),
-    [](const ::testing::TestParamInfo<UserFolderCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TheUsersDataFolder,
+                         ::testing::Values(UserFolderCase{"Set", "/srv/data", "/srv/data/korimo/"},
+                                           UserFolderCase{"SetWithSeparator", "/srv/data/", "/srv/data/korimo/"},
+                                           UserFolderCase{"Unset", "", "/home/ann/.local/share/korimo/"},
+                                           // A relative value counts as not set.
+                                           UserFolderCase{"Relative", "data", "/home/ann/.local/share/korimo/"}),
+                         [](const ::testing::TestParamInfo<UserFolderCase>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace korimo

@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kTemperature = 2;
 
-const QString kOutOfRange =
-    QStringLiteral("“%1”不是体温：摄氏体温应在34.0到43.0 °C之间，华氏体温应在93.0到109.5 °F之间。");
+const QString kOutOfRange = QStringLiteral(
+    "“%1”不是体温：摄氏体温应在34.0到43.0 °C之间，华氏体温应在93.0到109.5 °F之间。");
 const QString kFahrenheitInCelsius = QStringLiteral("“%1”是华氏体温，而本周期的其它体温是摄氏体温。仍要保存吗？");
 const QString kCelsiusInFahrenheit = QStringLiteral("“%1”是摄氏体温，而本周期的其它体温是华氏体温。仍要保存吗？");
 
@@ -35,9 +35,9 @@ enum class Cycle { Celsius, Fahrenheit };
 struct Typed {
     const char* name;
     Cycle cycle;
-    const char* text;   // typed into day 2, which holds 36.5 (or 97.7)
-    std::optional<bool> answer; // the answer to a question, when one is asked
-    const QString* shown;       // the message or question, nullptr for none
+    const char* text;             // typed into day 2, which holds 36.5 (or 97.7)
+    std::optional<bool> answer;   // the answer to a question, when one is asked
+    const QString* shown;         // the message or question, nullptr for none
     std::optional<double> stored; // what day 2 holds afterwards; nullopt: no reading
 };
 
@@ -61,7 +61,7 @@ const Typed kTyped[] = {
     {"EmptyIsNoReading", Cycle::Celsius, "", {}, nullptr, std::nullopt},
 };
 
-class TypedTemperature : public ::testing::TestWithParam<Typed> {};
+class TypedTemperature : public ::testing::TestWithParam<Typed> { };
 
 } // namespace
 
@@ -69,10 +69,10 @@ TEST_P(TypedTemperature, IsStoredRefusedOrAskedAbout)
 {
     const Typed& t = GetParam();
     ProgramFolder folder;
-    const qint64 celsius =
-        folder.addCycle(QDate(2026, 10, 8), 28, QStringLiteral("摄氏"), {{36.4}, {36.5}, {36.3}, {36.6}});
-    const qint64 fahrenheit =
-        folder.addCycle(QDate(2026, 11, 5), 28, QStringLiteral("华氏"), {{97.5}, {97.7}, {97.4}, {97.6}});
+    const qint64 celsius = folder.addCycle(QDate(2026, 10, 8), 28, QStringLiteral("摄氏"),
+                                           {{36.4}, {36.5}, {36.3}, {36.6}});
+    const qint64 fahrenheit = folder.addCycle(QDate(2026, 11, 5), 28, QStringLiteral("华氏"),
+                                              {{97.5}, {97.7}, {97.4}, {97.6}});
     ScriptedDialogs dialogs;
     if (t.answer)
         dialogs.answer(*t.answer);

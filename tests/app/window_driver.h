@@ -19,56 +19,180 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
 namespace korimo::testing {
 
 // The main window's controls and queries, found by their object names.
-inline QFrame* Panel1(const TFrm_Main& w) { return control<QFrame>(w, "Panel1"); }
-inline QFrame* ToolBar1(const TFrm_Main& w) { return control<QFrame>(w, "ToolBar1"); }
-inline QToolButton* ToolButton10(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton10"); }
-inline QToolButton* ToolButton1(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton1"); }
-inline QToolButton* ToolButton6(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton6"); }
-inline QToolButton* ToolButton8(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton8"); }
-inline QToolButton* ToolButton15(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton15"); }
-inline QToolButton* ToolButton13(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton13"); }
-inline QCheckBox* CheckBox1(const TFrm_Main& w) { return control<QCheckBox>(w, "CheckBox1"); }
-inline QToolButton* ToolButton16(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton16"); }
-inline QToolButton* ToolButton17(const TFrm_Main& w) { return control<QToolButton>(w, "ToolButton17"); }
-inline QGroupBox* GroupBox1(const TFrm_Main& w) { return control<QGroupBox>(w, "GroupBox1"); }
-inline QGroupBox* GroupBox2(const TFrm_Main& w) { return control<QGroupBox>(w, "GroupBox2"); }
-inline QGroupBox* GroupBox3(const TFrm_Main& w) { return control<QGroupBox>(w, "GroupBox3"); }
-inline DbGrid* DBGrid1(const TFrm_Main& w) { return control<DbGrid>(w, "DBGrid1"); }
-inline DbGrid* DBGrid2(const TFrm_Main& w) { return control<DbGrid>(w, "DBGrid2"); }
-inline QPushButton* Button1(const TFrm_Main& w) { return control<QPushButton>(w, "Button1"); }
-inline QPushButton* Button2(const TFrm_Main& w) { return control<QPushButton>(w, "Button2"); }
-inline QPushButton* Button3(const TFrm_Main& w) { return control<QPushButton>(w, "Button3"); }
-inline QPushButton* Button4(const TFrm_Main& w) { return control<QPushButton>(w, "Button4"); }
-inline QPushButton* Button5(const TFrm_Main& w) { return control<QPushButton>(w, "Button5"); }
-inline QPushButton* Button6(const TFrm_Main& w) { return control<QPushButton>(w, "Button6"); }
-inline Chart* DBChart1(const TFrm_Main& w) { return control<Chart>(w, "DBChart1"); }
-inline StatusStrip* StatusBar4(const TFrm_Main& w) { return control<StatusStrip>(w, "StatusBar4"); }
-inline StatusStrip* StatusBar1(const TFrm_Main& w) { return control<StatusStrip>(w, "StatusBar1"); }
-inline QMenu* PopupMenu1(const TFrm_Main& w) { return control<QMenu>(w, "PopupMenu1"); }
-inline QMenu* PopupMenu2(const TFrm_Main& w) { return control<QMenu>(w, "PopupMenu2"); }
-inline QAction* N1(const TFrm_Main& w) { return control<QAction>(w, "N1"); }
-inline QAction* N2(const TFrm_Main& w) { return control<QAction>(w, "N2"); }
-inline QAction* N3(const TFrm_Main& w) { return control<QAction>(w, "N3"); }
-inline QAction* N4(const TFrm_Main& w) { return control<QAction>(w, "N4"); }
-inline QMenu* PopupMenu3(const TFrm_Main& w) { return control<QMenu>(w, "PopupMenu3"); }
-inline QAction* N5(const TFrm_Main& w) { return control<QAction>(w, "N5"); }
-inline QAction* N6(const TFrm_Main& w) { return control<QAction>(w, "N6"); }
-inline Query* Q1(const TFrm_Main& w) { return control<Query>(w, "Q1"); }
-inline Query* Q2(const TFrm_Main& w) { return control<Query>(w, "Q2"); }
-inline Query* Q3(const TFrm_Main& w) { return control<Query>(w, "Q3"); }
-inline Query* Q_Pub(const TFrm_Main& w) { return control<Query>(w, "Q_Pub"); }
+inline QFrame* Panel1(const TFrm_Main& w)
+{
+    return control<QFrame>(w, "Panel1");
+}
+inline QFrame* ToolBar1(const TFrm_Main& w)
+{
+    return control<QFrame>(w, "ToolBar1");
+}
+inline QToolButton* ToolButton10(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton10");
+}
+inline QToolButton* ToolButton1(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton1");
+}
+inline QToolButton* ToolButton6(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton6");
+}
+inline QToolButton* ToolButton8(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton8");
+}
+inline QToolButton* ToolButton15(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton15");
+}
+inline QToolButton* ToolButton13(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton13");
+}
+inline QCheckBox* CheckBox1(const TFrm_Main& w)
+{
+    return control<QCheckBox>(w, "CheckBox1");
+}
+inline QToolButton* ToolButton16(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton16");
+}
+inline QToolButton* ToolButton17(const TFrm_Main& w)
+{
+    return control<QToolButton>(w, "ToolButton17");
+}
+inline QGroupBox* GroupBox1(const TFrm_Main& w)
+{
+    return control<QGroupBox>(w, "GroupBox1");
+}
+inline QGroupBox* GroupBox2(const TFrm_Main& w)
+{
+    return control<QGroupBox>(w, "GroupBox2");
+}
+inline QGroupBox* GroupBox3(const TFrm_Main& w)
+{
+    return control<QGroupBox>(w, "GroupBox3");
+}
+inline DbGrid* DBGrid1(const TFrm_Main& w)
+{
+    return control<DbGrid>(w, "DBGrid1");
+}
+inline DbGrid* DBGrid2(const TFrm_Main& w)
+{
+    return control<DbGrid>(w, "DBGrid2");
+}
+inline QPushButton* Button1(const TFrm_Main& w)
+{
+    return control<QPushButton>(w, "Button1");
+}
+inline QPushButton* Button2(const TFrm_Main& w)
+{
+    return control<QPushButton>(w, "Button2");
+}
+inline QPushButton* Button3(const TFrm_Main& w)
+{
+    return control<QPushButton>(w, "Button3");
+}
+inline QPushButton* Button4(const TFrm_Main& w)
+{
+    return control<QPushButton>(w, "Button4");
+}
+inline QPushButton* Button5(const TFrm_Main& w)
+{
+    return control<QPushButton>(w, "Button5");
+}
+inline QPushButton* Button6(const TFrm_Main& w)
+{
+    return control<QPushButton>(w, "Button6");
+}
+inline Chart* DBChart1(const TFrm_Main& w)
+{
+    return control<Chart>(w, "DBChart1");
+}
+inline StatusStrip* StatusBar4(const TFrm_Main& w)
+{
+    return control<StatusStrip>(w, "StatusBar4");
+}
+inline StatusStrip* StatusBar1(const TFrm_Main& w)
+{
+    return control<StatusStrip>(w, "StatusBar1");
+}
+inline QMenu* PopupMenu1(const TFrm_Main& w)
+{
+    return control<QMenu>(w, "PopupMenu1");
+}
+inline QMenu* PopupMenu2(const TFrm_Main& w)
+{
+    return control<QMenu>(w, "PopupMenu2");
+}
+inline QAction* N1(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N1");
+}
+inline QAction* N2(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N2");
+}
+inline QAction* N3(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N3");
+}
+inline QAction* N4(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N4");
+}
+inline QMenu* PopupMenu3(const TFrm_Main& w)
+{
+    return control<QMenu>(w, "PopupMenu3");
+}
+inline QAction* N5(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N5");
+}
+inline QAction* N6(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N6");
+}
+inline QAction* N7(const TFrm_Main& w)
+{
+    return control<QAction>(w, "N7");
+}
+inline Query* Q1(const TFrm_Main& w)
+{
+    return control<Query>(w, "Q1");
+}
+inline Query* Q2(const TFrm_Main& w)
+{
+    return control<Query>(w, "Q2");
+}
+inline Query* Q3(const TFrm_Main& w)
+{
+    return control<Query>(w, "Q3");
+}
+inline Query* Q_Pub(const TFrm_Main& w)
+{
+    return control<Query>(w, "Q_Pub");
+}
 
 // The chart's two series: the temperature line and the day markers.
-inline const ChartSeries& Series1(const TFrm_Main& w) { return DBChart1(w)->lineSeries(); }
-inline const ChartSeries& Series2(const TFrm_Main& w) { return DBChart1(w)->pointSeries(); }
+inline const ChartSeries& Series1(const TFrm_Main& w)
+{
+    return DBChart1(w)->lineSeries();
+}
+inline const ChartSeries& Series2(const TFrm_Main& w)
+{
+    return DBChart1(w)->pointSeries();
+}
 
 // Starts the program on a test folder: the main window is created (FormCreate) and shown
 // (FormShow), as main() does.
@@ -137,10 +261,7 @@ inline void press(QPushButton* button)
 
 // A fresh connection on the working file, to see what was really stored.
 struct Stored {
-    explicit Stored(const ProgramFolder& folder)
-    {
-        conn.setConnectionString(BuildConnectionString(folder.dataFile()));
-    }
+    explicit Stored(const ProgramFolder& folder) { conn.setConnectionString(BuildConnectionString(folder.dataFile())); }
     int count(const QString& sql)
     {
         Query q(conn);

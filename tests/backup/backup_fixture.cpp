@@ -1,8 +1,8 @@
 #include "backup_fixture.h"
 
 #include "backup/backup_restore.h"
-#include "data/connection_string.h"
 #include "core/error.h"
+#include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
 
@@ -46,8 +46,7 @@ void makeDatabase(const QString& path, const QStringList& notes)
     c.setConnectionString(BuildConnectionString(path));
     c.connect();
     for (const QString& note : notes)
-        c.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (45000, 28, '%1')")
-                      .arg(note));
+        c.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (45000, 28, '%1')").arg(note));
     c.disconnect();
 }
 

@@ -3,8 +3,8 @@
 #include "backup/working_database.h"
 #include "data/connection.h"
 #include "failing_writer.h"
-#include "file_size_limit.h"
 #include "file_contents.h"
+#include "file_size_limit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,10 +28,7 @@ public:
     QString dataFile() const override { return data_file_; }
     // The program's connection while it holds the working file; none while it shows the
     // demonstration data.
-    Connection* connection() override
-    {
-        return demonstration || !conn.isConnected() ? nullptr : &conn;
-    }
+    Connection* connection() override { return demonstration || !conn.isConnected() ? nullptr : &conn; }
     void close() override;
 
     Connection conn;

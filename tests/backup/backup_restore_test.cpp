@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace korimo;
 using namespace korimo::backup;
 using namespace korimo::testing;
@@ -65,15 +64,12 @@ protected:
 TEST_F(RestoreTest, ReplacesTheWorkingFileAndKeepsTheOldOne)
 {
     QString why;
-    ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why))
-        << why.toStdString();
+    ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why)) << why.toStdString();
     EXPECT_EQ(folder.closes, 1);
     EXPECT_FALSE(folder.conn.isConnected());
     EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("restored")));
-    EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())),
-              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
-    EXPECT_EQ(namesIn(folder.dataFolder()),
-              QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
+    EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())), QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
+    EXPECT_EQ(namesIn(folder.dataFolder()), QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
 }
 
 // A copy of a Data folder taken after a crash: the rows committed last are still in the log
@@ -99,8 +95,7 @@ TEST_F(RestoreTest, RowsCommittedIntoTheChosenFilesLogAreRestoredAndTheFileIsLef
     EXPECT_EQ(notesIn(folder.dataFile()).join(u',').toStdString(), "in the file,36.50,36.55,36.60");
     EXPECT_EQ(readAll(chosen), file);
     EXPECT_EQ(readAll(chosen + QStringLiteral("-wal")), log);
-    EXPECT_EQ(namesIn(folder.dataFolder()),
-              QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
+    EXPECT_EQ(namesIn(folder.dataFolder()), QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
 }
 
 // The working file itself chosen as the backup: its rows still in the log are restored too.
@@ -129,8 +124,7 @@ TEST_F(RestoreTest, WhileTheDemonstrationDataIsShownItTakesTheWorkingFileItself)
     folder.demonstration = true;
     ASSERT_TRUE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb"))));
     EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("restored")));
-    EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())),
-              QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
+    EXPECT_EQ(notesIn(keptCopyFor(folder.dataFile())), QStringList({QStringLiteral("old 1"), QStringLiteral("old 2")}));
 }
 
 TEST_F(RestoreTest, NotAKorimoDatabaseChangesNothing)
@@ -169,13 +163,16 @@ TEST_F(RestoreTest, OnlyKorimoDataIsRestored)
     createDatabaseFile(folder.path(QStringLiteral("foreign.mdb")), QStringLiteral("another"));
     const QString cases[] = {
         // Crashes the database engine as soon as the schema is read.
-        engine("crash.mdb", "PRAGMA writable_schema = ON; INSERT INTO sqlite_master "
-                            "VALUES ('table', 't1', 't1', 0, 'CREATE TABLE t1 AS SELECT 1');"),
-        engine("trigger.mdb", "CREATE TRIGGER wipe AFTER UPDATE ON Heat BEGIN "
-                              "DELETE FROM Heat; DELETE FROM Comment; END;"),
+        engine("crash.mdb",
+               "PRAGMA writable_schema = ON; INSERT INTO sqlite_master "
+               "VALUES ('table', 't1', 't1', 0, 'CREATE TABLE t1 AS SELECT 1');"),
+        engine("trigger.mdb",
+               "CREATE TRIGGER wipe AFTER UPDATE ON Heat BEGIN "
+               "DELETE FROM Heat; DELETE FROM Comment; END;"),
         engine("columns.mdb", "ALTER TABLE Comment ADD COLUMN x;"),
-        engine("virtual.mdb", "DROP TABLE Comment; "
-                              "CREATE VIRTUAL TABLE Comment USING fts4(编号, 起始日期, 天数, 说明);"),
+        engine("virtual.mdb",
+               "DROP TABLE Comment; "
+               "CREATE VIRTUAL TABLE Comment USING fts4(编号, 起始日期, 天数, 说明);"),
         folder.path(QStringLiteral("cut.mdb")),
         folder.path(QStringLiteral("text.mdb")),
         folder.path(QStringLiteral("foreign.mdb")),
@@ -260,7 +257,8 @@ TEST(Backup, ACopyThatFailsPartWayLeavesNothingAndTheProgramGoesOn)
 {
     ProgramFolder folder;
     for (int i = 0; i < 300; ++i)
-        folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('%1')").arg(QString(200, QLatin1Char('x'))));
+        folder.conn.execute(
+            QStringLiteral("insert into Comment (说明) values ('%1')").arg(QString(200, QLatin1Char('x'))));
     QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
     QString why;
     {
@@ -311,8 +309,7 @@ TEST(Backup, TheProgramKeepsItsHoldOnTheWorkingFile)
     ProgramFolder folder;
     QDir(folder.path(QString())).mkdir(QStringLiteral("bak"));
     QString why;
-    ASSERT_TRUE(backupDatabase(folder, folder.path(QStringLiteral("bak/Data.mdb")), &why))
-        << why.toStdString();
+    ASSERT_TRUE(backupDatabase(folder, folder.path(QStringLiteral("bak/Data.mdb")), &why)) << why.toStdString();
 
     PeerProcess other;
     ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));

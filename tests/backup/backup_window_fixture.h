@@ -22,13 +22,13 @@
 namespace korimo::testing {
 
 inline const QString kBackupDone = QStringLiteral("数据备份成功！");
-inline const QString kBackupFailed =
-    QStringLiteral("数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
+inline const QString kBackupFailed = QStringLiteral(
+    "数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
 inline const QString kNoBackupFolder = QStringLiteral("请为备份数据指定位置！");
 inline const QString kNoRestoreFile = QStringLiteral("请选择备份的数据路径！");
 inline const QString kRestoreFileMissing = QStringLiteral("请选择的备份数据路径不存在，请重新选择！");
-inline const QString kRestoreQuestion =
-    QStringLiteral("恢复操作将替换现有的数据，现有的数据将全部丢失，确定要恢复吗？");
+inline const QString kRestoreQuestion = QStringLiteral(
+    "恢复操作将替换现有的数据，现有的数据将全部丢失，确定要恢复吗？");
 inline const QString kRestoreDone = QStringLiteral("数据恢复成功！请重新运行本系统！");
 inline const QString kRestoreFailed = QStringLiteral(
     "数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！");

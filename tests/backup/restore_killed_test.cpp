@@ -51,9 +51,8 @@ void makeBigDatabase(const QString& path)
     makeDatabase(path, {});
     Connection c;
     c.setConnectionString(BuildConnectionString(path));
-    c.execute(QStringLiteral(
-        "insert into Comment (起始日期, 天数, 说明) with recursive n(i) as (select 1 union all "
-        "select i + 1 from n where i < 6000) select 40000 + i * 30, 30, 'cycle ' || i from n"));
+    c.execute(QStringLiteral("insert into Comment (起始日期, 天数, 说明) with recursive n(i) as (select 1 union all "
+                             "select i + 1 from n where i < 6000) select 40000 + i * 30, 30, 'cycle ' || i from n"));
     c.execute(QStringLiteral(
         "insert into Heat (编号, 序号, 日期, 体温, 备注) with recursive d(i) as (select 1 union all "
         "select i + 1 from d where i < 30) select 编号, i, 起始日期 + i - 1, 36.5, 'remark' from Comment, d"));

@@ -64,22 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestore{"NoDays", "update Comment set 天数 = 0 where 编号 = 1", "第1个周期的天数为0，应为1到100。"},
         RefusedRestore{"NegativeDays", "update Comment set 天数 = -5 where 编号 = 2",
                        "第2个周期的天数为-5，应为1到100。"},
-        RefusedRestore{"DayBeyondItsCycle", "insert into Heat (编号, 序号) values (1, 29)",
-                       "第4条体温记录的序号为29，应为1到28。"},
-        RefusedRestore{"DayZero", "insert into Heat (编号, 序号) values (2, 0)", "第4条体温记录的序号为0，应为1到28。"},
+        RefusedRestore{"DayAbove100", "insert into Heat (编号, 序号) values (1, 101)",
+                       "第4条体温记录的序号为101，应为1到100。"},
+        RefusedRestore{"DayZero", "insert into Heat (编号, 序号) values (2, 0)",
+                       "第4条体温记录的序号为0，应为1到100。"},
         RefusedRestore{"ManyDaysForAShortCycle",
                        "update Comment set 天数 = 3 where 编号 = 2\n"
                        "insert into Heat (编号, 序号) with recursive d(i) as (select 2 union all select i + 1 "
                        "from d where i < 5000) select 2, i from d",
-                       "第6条体温记录的序号为4，应为1到3。"},
+                       "第103条体温记录的序号为101，应为1到100。"},
         RefusedRestore{"DayWithoutItsCycle", "insert into Heat (编号, 序号) values (7, 1)",
                        "第4条体温记录的编号为7，没有这个编号的周期。"},
         RefusedRestore{"DayWithoutCycleId", "insert into Heat (编号, 序号) values (null, 1)",
                        "第4条体温记录没有编号。"},
-        RefusedRestore{"DayWithoutNumber", "insert into Heat (编号, 序号) values (1, null)",
-                       "第4条体温记录没有序号。"},
-        RefusedRestore{"TwoRecordsOfOneDay",
-                       "drop index Heat_Day\ninsert into Heat (编号, 序号) values (1, 2)",
+        RefusedRestore{"DayWithoutNumber", "insert into Heat (编号, 序号) values (1, null)", "第4条体温记录没有序号。"},
+        RefusedRestore{"TwoRecordsOfOneDay", "drop index Heat_Day\ninsert into Heat (编号, 序号) values (1, 2)",
                        "第4条体温记录与第2条体温记录是编号为1的周期的同一天（序号2）。"},
         RefusedRestore{"CycleIdAt2To53", "update Comment set 编号 = 9007199254740992 where 编号 = 3",
                        "第3个周期的编号为9007199254740992，应小于9007199254740992。"},
@@ -100,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "第1条体温记录的体温不是有限的数。"},
         RefusedRestore{"TextForDays", "update Comment set 天数 = 'twenty' where 编号 = 2",
                        "第2个周期的天数是文字，应为整数。"},
-        RefusedRestore{"TriggerInTheFile",
-                       "create trigger wipe after update on Heat begin delete from Heat; end",
+        RefusedRestore{"TriggerInTheFile", "create trigger wipe after update on Heat begin delete from Heat; end",
                        "所选文件含有本系统的数据文件所没有的触发器“wipe”。"}),
     [](const ::testing::TestParamInfo<RefusedRestore>& refused) { return std::string(refused.param.name); });
 
-// What the records grid once took in (a temperature outside the body ranges, no reading, a cycle
-// not saved yet without a start or a length) restores as it is.
+// What the grids once took in (a temperature outside the body ranges, no reading, a cycle not
+// saved yet without a start or a length, a cycle shortened or emptied of its 天数 in the grid
+// and not saved since, which keeps its day records) restores as it is.
 TEST_F(WindowTest, ValuesTheGridOnceAcceptedStillRestore)
 {
     const QString chosen = restoreSource({QStringLiteral("a"), QStringLiteral("b")});
@@ -116,16 +115,20 @@ TEST_F(WindowTest, ValuesTheGridOnceAcceptedStillRestore)
         c.execute(QStringLiteral("update Comment set 天数 = 100, 起始日期 = 2 where 编号 = 1"));
         c.execute(QStringLiteral("update Comment set 天数 = null, 起始日期 = null where 编号 = 2"));
         c.execute(QStringLiteral("insert into Comment (编号, 起始日期, 天数) values (9007199254740991, 109939, 1)"));
+        c.execute(QStringLiteral("insert into Comment (编号, 起始日期, 天数) values (5, 40179, 28)"));
         c.execute(QStringLiteral("insert into Heat (编号, 序号, 日期, 体温) values (1, 1, 2, 45.5), (1, 2, null, -3), "
-                                 "(1, 3, 4, 0), (1, 100, 101, null), (9007199254740991, 1, 109939.75, 1000)"));
+                                 "(1, 3, 4, 0), (1, 100, 101, null), (9007199254740991, 1, 109939.75, 1000), "
+                                 "(2, 30, 40208, 36.5), (5, 29, 40207, 36.6), (5, 30, 40208, 36.7)"));
     }
     control<QLineEdit>(*window, "Edit2")->setText(chosen);
     dialogs.answer(true);
     click(control<QPushButton>(*window, "Button5"));
     EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreDone}));
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat")), 5);
-    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Comment")), 3);
+    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat")), 8);
+    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat where 编号=5 and 序号>28")), 2);
+    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat where 编号=2 and 序号=30")), 1);
+    EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Comment")), 4);
 }
 
 } // namespace

@@ -46,23 +46,69 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
         QRect geometry;
         QString text;
     } controls[] = {
-        {control<QGroupBox>(*window, "GroupBox1"), "GroupBox1", window.get(), {10, 8, 441, 185}, QStringLiteral("数据备份")},
+        {control<QGroupBox>(*window, "GroupBox1"),
+         "GroupBox1",
+         window.get(),
+         {10, 8, 441, 185},
+         QStringLiteral("数据备份")},
         {control<QFrame>(*window, "Panel1"), "Panel1", control<QGroupBox>(*window, "GroupBox1"), {5, 17, 426, 161}, {}},
         {control<QLineEdit>(*window, "Edit1"), "Edit1", control<QFrame>(*window, "Panel1"), {16, 40, 375, 18}, {}},
-        {control<QPushButton>(*window, "Button1"), "Button1", control<QFrame>(*window, "Panel1"), {391, 39, 27, 21}, QStringLiteral("浏览")},
-        {control<QLabel>(*window, "Label2"), "Label2", control<QFrame>(*window, "Panel1"), {16, 71, 396, control<QLabel>(*window, "Label2")->height()}, {}},
-        {control<QPushButton>(*window, "Button2"), "Button2", control<QFrame>(*window, "Panel1"), {56, 120, 75, 25}, QStringLiteral("确定")},
-        {control<QPushButton>(*window, "Button3"), "Button3", control<QFrame>(*window, "Panel1"), {304, 120, 75, 25}, QStringLiteral("退出")},
-        {control<QGroupBox>(*window, "GroupBox2"), "GroupBox2", window.get(), {10, 200, 441, 185}, QStringLiteral("数据恢复")},
-        {control<QFrame>(*window, "Panel2"), "Panel2", control<QGroupBox>(*window, "GroupBox2"), {11, 18, 420, 159}, {}},
+        {control<QPushButton>(*window, "Button1"),
+         "Button1",
+         control<QFrame>(*window, "Panel1"),
+         {391, 39, 27, 21},
+         QStringLiteral("浏览")},
+        {control<QLabel>(*window, "Label2"),
+         "Label2",
+         control<QFrame>(*window, "Panel1"),
+         {16, 71, 396, control<QLabel>(*window, "Label2")->height()},
+         {}},
+        {control<QPushButton>(*window, "Button2"),
+         "Button2",
+         control<QFrame>(*window, "Panel1"),
+         {56, 120, 75, 25},
+         QStringLiteral("确定")},
+        {control<QPushButton>(*window, "Button3"),
+         "Button3",
+         control<QFrame>(*window, "Panel1"),
+         {304, 120, 75, 25},
+         QStringLiteral("退出")},
+        {control<QGroupBox>(*window, "GroupBox2"),
+         "GroupBox2",
+         window.get(),
+         {10, 200, 441, 185},
+         QStringLiteral("数据恢复")},
+        {control<QFrame>(*window, "Panel2"),
+         "Panel2",
+         control<QGroupBox>(*window, "GroupBox2"),
+         {11, 18, 420, 159},
+         {}},
         {control<QLineEdit>(*window, "Edit2"), "Edit2", control<QFrame>(*window, "Panel2"), {16, 40, 370, 18}, {}},
-        {control<QPushButton>(*window, "Button4"), "Button4", control<QFrame>(*window, "Panel2"), {386, 38, 27, 21}, QStringLiteral("浏览")},
-        {control<QLabel>(*window, "Label4"), "Label4", control<QFrame>(*window, "Panel2"), {16, 69, 396, control<QLabel>(*window, "Label4")->height()}, {}},
-        {control<QPushButton>(*window, "Button5"), "Button5", control<QFrame>(*window, "Panel2"), {48, 120, 75, 25}, QStringLiteral("确定")},
-        {control<QPushButton>(*window, "Button6"), "Button6", control<QFrame>(*window, "Panel2"), {296, 120, 75, 25}, QStringLiteral("退出")},
+        {control<QPushButton>(*window, "Button4"),
+         "Button4",
+         control<QFrame>(*window, "Panel2"),
+         {386, 38, 27, 21},
+         QStringLiteral("浏览")},
+        {control<QLabel>(*window, "Label4"),
+         "Label4",
+         control<QFrame>(*window, "Panel2"),
+         {16, 69, 396, control<QLabel>(*window, "Label4")->height()},
+         {}},
+        {control<QPushButton>(*window, "Button5"),
+         "Button5",
+         control<QFrame>(*window, "Panel2"),
+         {48, 120, 75, 25},
+         QStringLiteral("确定")},
+        {control<QPushButton>(*window, "Button6"),
+         "Button6",
+         control<QFrame>(*window, "Panel2"),
+         {296, 120, 75, 25},
+         QStringLiteral("退出")},
     };
     // The two notes show all of their text and stay clear of the buttons below them.
-    for (auto [note, button] : {std::pair{control<QLabel>(*window, "Label2"), control<QPushButton>(*window, "Button2")}, std::pair{control<QLabel>(*window, "Label4"), control<QPushButton>(*window, "Button5")}}) {
+    for (auto [note, button] :
+         {std::pair{control<QLabel>(*window, "Label2"), control<QPushButton>(*window, "Button2")},
+          std::pair{control<QLabel>(*window, "Label4"), control<QPushButton>(*window, "Button5")}}) {
         EXPECT_GE(note->height(), 39);
         EXPECT_GE(note->height(), note->heightForWidth(396)) << note->objectName().toStdString();
         EXPECT_LE(note->geometry().bottom(), button->geometry().top()) << note->objectName().toStdString();
@@ -82,15 +128,21 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
     EXPECT_EQ(control<QLabel>(*window, "Label1")->text(), QStringLiteral("选择数据备份路径"));
     EXPECT_EQ(control<QLabel>(*window, "Label3")->pos(), QPoint(16, 16));
     EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), QStringLiteral("选择备份的数据"));
-    EXPECT_TRUE(control<QLabel>(*window, "Label2")->text().startsWith(QStringLiteral("数据备份是指为保护本系统数据的安全性")));
-    EXPECT_TRUE(control<QLabel>(*window, "Label2")->text().endsWith(QStringLiteral("数据备份应由系统管理员定期进行。")));
-    EXPECT_TRUE(control<QLabel>(*window, "Label4")->text().startsWith(QStringLiteral("数据恢复是指本系统的数据在遭到破坏时")));
-    EXPECT_TRUE(control<QLabel>(*window, "Label4")->text().endsWith(QStringLiteral("所以一定在不得已时才执行本操作。")));
+    EXPECT_TRUE(
+        control<QLabel>(*window, "Label2")->text().startsWith(QStringLiteral("数据备份是指为保护本系统数据的安全性")));
+    EXPECT_TRUE(
+        control<QLabel>(*window, "Label2")->text().endsWith(QStringLiteral("数据备份应由系统管理员定期进行。")));
+    EXPECT_TRUE(
+        control<QLabel>(*window, "Label4")->text().startsWith(QStringLiteral("数据恢复是指本系统的数据在遭到破坏时")));
+    EXPECT_TRUE(
+        control<QLabel>(*window, "Label4")->text().endsWith(QStringLiteral("所以一定在不得已时才执行本操作。")));
     EXPECT_TRUE(control<QLabel>(*window, "Label2")->wordWrap());
     EXPECT_TRUE(control<QLabel>(*window, "Label4")->wordWrap());
 
-    for (QWidget* w : {static_cast<QWidget*>(control<QLabel>(*window, "Label1")), static_cast<QWidget*>(control<QLabel>(*window, "Label4")),
-                       static_cast<QWidget*>(control<QPushButton>(*window, "Button2")), static_cast<QWidget*>(control<QPushButton>(*window, "Button6"))}) {
+    for (QWidget* w : {static_cast<QWidget*>(control<QLabel>(*window, "Label1")),
+                       static_cast<QWidget*>(control<QLabel>(*window, "Label4")),
+                       static_cast<QWidget*>(control<QPushButton>(*window, "Button2")),
+                       static_cast<QWidget*>(control<QPushButton>(*window, "Button6"))}) {
         EXPECT_EQ(w->font().families(), platform::lookFaces(QStringLiteral("Roman")));
         EXPECT_EQ(w->font().pixelSize(), 11);
     }
@@ -103,11 +155,10 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
 
 TEST_F(WindowTest, PanelsAreLightBlueAndTheRestoreNoteIsRed)
 {
-    // Also under the program's skin, which paints another frame named Panel1 in its own colour.
-    const QString skin = qApp->styleSheet();
-    qApp->setStyleSheet(QStringLiteral("QFrame#Panel1 { background-color: #eef3f8; }"));
+    // Colours the window sets itself, in its own sheet.
     const QColor blue(185, 209, 234);
-    for (QWidget* panel : {static_cast<QWidget*>(control<QFrame>(*window, "Panel1")), static_cast<QWidget*>(control<QFrame>(*window, "Panel2"))}) {
+    for (QWidget* panel : {static_cast<QWidget*>(control<QFrame>(*window, "Panel1")),
+                           static_cast<QWidget*>(control<QFrame>(*window, "Panel2"))}) {
         const QImage image = panel->grab().toImage();
         // Below the buttons: nothing but the panel's own background.
         EXPECT_EQ(QColor(image.pixel(200, 152)), blue) << panel->objectName().toStdString();
@@ -120,7 +171,6 @@ TEST_F(WindowTest, PanelsAreLightBlueAndTheRestoreNoteIsRed)
             red = c.red() >= 150 && c.green() < 40 && c.blue() < 40; // a dark red, to be read on the panel
         }
     EXPECT_TRUE(red);
-    qApp->setStyleSheet(skin);
 }
 
 TEST_F(WindowTest, FolderChooserTakesTheNameUpToTheMarker)
@@ -139,7 +189,8 @@ TEST_F(WindowTest, FolderChooserTakesTheNameUpToTheMarker)
         dialogs.clear();
         dialogs.choose(c.chosen);
         click(control<QPushButton>(*window, "Button1"));
-        EXPECT_EQ(control<QLineEdit>(*window, "Edit1")->text(), c.edit1) << c.chosen.value_or(QStringLiteral("<cancel>")).toStdString();
+        EXPECT_EQ(control<QLineEdit>(*window, "Edit1")->text(), c.edit1)
+            << c.chosen.value_or(QStringLiteral("<cancel>")).toStdString();
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].kind, Kind::Open);
         EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("路径|ljf.ljf"));
@@ -270,9 +321,9 @@ TEST_F(WindowTest, BackupWhileARecordIsBeingEditedHoldsEveryStoredRow)
     EXPECT_EQ(dialogs.texts(), QStringList(kBackupDone));
     EXPECT_EQ(q.state(), Query::State::Edit);
     EXPECT_EQ(notesIn(folderText + QStringLiteral("Data.mdb")),
-              kOldNotes + QStringList({QStringLiteral("posted 1"), QStringLiteral("posted 2"),
-                                       QStringLiteral("posted 3"), QStringLiteral("posted 4"),
-                                       QStringLiteral("posted 5")}));
+              kOldNotes
+                  + QStringList({QStringLiteral("posted 1"), QStringLiteral("posted 2"), QStringLiteral("posted 3"),
+                                 QStringLiteral("posted 4"), QStringLiteral("posted 5")}));
     q.cancel();
 }
 
@@ -359,7 +410,8 @@ TEST_F(WindowTest, RestoreWhoseCopyFailsPartWayKeepsTheWorkingFile)
     EXPECT_TRUE(writer.failed);
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_TRUE(dialogs.texts()[1].startsWith(failedBecause("无法复制所选文件（"))) << dialogs.texts()[1].toStdString();
-    EXPECT_TRUE(dialogs.texts()[1].endsWith(QStringLiteral("No space left on device）。"))) << dialogs.texts()[1].toStdString();
+    EXPECT_TRUE(dialogs.texts()[1].endsWith(QStringLiteral("No space left on device）。")))
+        << dialogs.texts()[1].toStdString();
     expectWorkingFileKept();
 }
 
@@ -378,8 +430,9 @@ TEST_F(WindowTest, RestoreWhileAnotherCopyOfTheProgramRunsIsRefused)
 
 TEST_F(WindowTest, SuccessfulRestoreEndsTheProgram)
 {
-    control<QLineEdit>(*window, "Edit2")->setText(restoreSource({QStringLiteral("restored 1"), QStringLiteral("restored 2"),
-                                          QStringLiteral("restored 3")}));
+    control<QLineEdit>(*window, "Edit2")
+        ->setText(
+            restoreSource({QStringLiteral("restored 1"), QStringLiteral("restored 2"), QStringLiteral("restored 3")}));
     dialogs.answer(true);
     click(control<QPushButton>(*window, "Button5"));
     EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreDone}));
@@ -399,8 +452,7 @@ TEST_F(WindowTest, SuccessfulRestoreEndsTheProgram)
     EXPECT_EQ(q.fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("restored 1"));
     q.close();
     next.disconnect();
-    EXPECT_EQ(namesIn(folder.dataFolder()),
-              QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
+    EXPECT_EQ(namesIn(folder.dataFolder()), QStringList({QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
 }
 
 TEST_F(WindowTest, BothExitButtonsCloseTheWindow)
@@ -424,7 +476,8 @@ TEST(ToolButton15Command, ShowsAFreshModalWindowEachTime)
         QTimer::singleShot(0, [&] {
             auto* window = qobject_cast<TFrmSysDataBak*>(QApplication::activeModalWidget());
             ASSERT_NE(window, nullptr);
-            seen << control<QLineEdit>(*window, "Edit1")->text() + QLatin1Char('|') + control<QLineEdit>(*window, "Edit2")->text();
+            seen << control<QLineEdit>(*window, "Edit1")->text() + QLatin1Char('|')
+                    + control<QLineEdit>(*window, "Edit2")->text();
             control<QLineEdit>(*window, "Edit1")->setText(QStringLiteral("left behind"));
             control<QLineEdit>(*window, "Edit2")->setText(QStringLiteral("left behind"));
             QTest::mouseClick(control<QPushButton>(*window, "Button3"), Qt::LeftButton);

@@ -20,7 +20,7 @@ void PrintTo(const FormatCase& c, std::ostream* os)
     *os << c.value;
 }
 
-class FormatNumberTable : public ::testing::TestWithParam<FormatCase> {};
+class FormatNumberTable : public ::testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatNumberTable, PrintsUpToThreeDecimalsWithoutTrailingZeros)
 {
@@ -28,14 +28,14 @@ TEST_P(FormatNumberTable, PrintsUpToThreeDecimalsWithoutTrailingZeros)
     EXPECT_EQ(formatNumber(c.value), QString::fromUtf8(c.expected)) << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatNumberTable,
-    ::testing::Values(FormatCase{36.5, "36.5"}, FormatCase{37.0, "37"}, FormatCase{36.55, "36.55"},
-                      FormatCase{0.0, "0"}, FormatCase{29.0, "29"}, FormatCase{0.1 + 0.2, "0.3"},
-                      FormatCase{36.2 + 0.2, "36.4"}, FormatCase{36.0004, "36"}, FormatCase{0.1236, "0.124"},
-                      FormatCase{1234.5, "1,234.5"}, FormatCase{1234567.0, "1,234,567"}, FormatCase{999.0, "999"},
-                      FormatCase{-0.5, "-0.5"}, FormatCase{-0.0001, "0"}, FormatCase{-1500.25, "-1,500.25"},
-                      FormatCase{97.5, "97.5"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FormatNumberTable,
+                         ::testing::Values(FormatCase{36.5, "36.5"}, FormatCase{37.0, "37"}, FormatCase{36.55, "36.55"},
+                                           FormatCase{0.0, "0"}, FormatCase{29.0, "29"}, FormatCase{0.1 + 0.2, "0.3"},
+                                           FormatCase{36.2 + 0.2, "36.4"}, FormatCase{36.0004, "36"},
+                                           FormatCase{0.1236, "0.124"}, FormatCase{1234.5, "1,234.5"},
+                                           FormatCase{1234567.0, "1,234,567"}, FormatCase{999.0, "999"},
+                                           FormatCase{-0.5, "-0.5"}, FormatCase{-0.0001, "0"},
+                                           FormatCase{-1500.25, "-1,500.25"}, FormatCase{97.5, "97.5"}));
 
 TEST(FormatNumber, FollowsTheDefaultLocaleSeparators)
 {
@@ -52,8 +52,8 @@ TEST(LabelsThatFit, DividesTheAxisByLabelAndSeparation)
     struct Case {
         int length, size, separation, expected;
     };
-    for (const Case& c : {Case{700, 14, 1, 46}, Case{700, 20, 2, 31}, Case{280, 12, 0, 23},
-                          Case{10, 14, 1, 0}, Case{0, 14, 1, 0}, Case{-5, 14, 1, 0}, Case{50, 0, 0, 50}})
+    for (const Case& c : {Case{700, 14, 1, 46}, Case{700, 20, 2, 31}, Case{280, 12, 0, 23}, Case{10, 14, 1, 0},
+                          Case{0, 14, 1, 0}, Case{-5, 14, 1, 0}, Case{50, 0, 0, 50}})
         EXPECT_EQ(labelsThatFit(c.length, c.size, c.separation), c.expected)
             << c.length << " / (" << c.size << " + " << c.separation << ")";
 }
@@ -73,9 +73,9 @@ TEST(NextLabelStep, GrowsAlongOneTwoFive)
     struct Case {
         double step, next;
     };
-    for (const Case& c : {Case{0.1, 0.2}, Case{0.2, 0.5}, Case{0.5, 1}, Case{1, 2}, Case{2, 5}, Case{5, 10},
-                          Case{10, 20}, Case{50, 100}, Case{1000, 2000}, Case{0.001, 0.002}, Case{0.3, 0.5},
-                          Case{3, 5}, Case{7, 10}})
+    for (const Case& c :
+         {Case{0.1, 0.2}, Case{0.2, 0.5}, Case{0.5, 1}, Case{1, 2}, Case{2, 5}, Case{5, 10}, Case{10, 20},
+          Case{50, 100}, Case{1000, 2000}, Case{0.001, 0.002}, Case{0.3, 0.5}, Case{3, 5}, Case{7, 10}})
         EXPECT_DOUBLE_EQ(nextLabelStep(c.step), c.next) << c.step;
 }
 
@@ -87,16 +87,14 @@ TEST(LabelStep, GrowsOnlyWhileTheLabelsDoNotFit)
         double expected;
     };
     for (const Case& c : {
-             Case{0, 29, 1, 48, 1},        // 28 days: one label per day
-             Case{0, 101, 1, 31, 5},       // 100 days: 101, 50.5 -> 50, 20.2 -> 20
-             Case{0, 101, 1, 10, 10},      // 10.1 rounds to 10, which fits
-             Case{36.2, 37.5, 0.1, 21, 0.1},
-             Case{36.2, 37.5, 0.1, 6, 0.2},  // 6.5 rounds to 6 (ties to even)
-             Case{36.2, 37.5, 0.1, 5, 0.5},
-             Case{35, 40, 0.1, 10, 0.5},
-             Case{0, 10, 1, 0, 20},        // nothing fits: the step outgrows the range
-             Case{0, 29, 1, 29, 1},        // exactly as many as fit
-             Case{29, 0, 1, 48, 1},        // a reversed range counts its length
+             Case{0, 29, 1, 48, 1},                                         // 28 days: one label per day
+             Case{0, 101, 1, 31, 5},                                        // 100 days: 101, 50.5 -> 50, 20.2 -> 20
+             Case{0, 101, 1, 10, 10},                                       // 10.1 rounds to 10, which fits
+             Case{36.2, 37.5, 0.1, 21, 0.1}, Case{36.2, 37.5, 0.1, 6, 0.2}, // 6.5 rounds to 6 (ties to even)
+             Case{36.2, 37.5, 0.1, 5, 0.5}, Case{35, 40, 0.1, 10, 0.5},
+             Case{0, 10, 1, 0, 20}, // nothing fits: the step outgrows the range
+             Case{0, 29, 1, 29, 1}, // exactly as many as fit
+             Case{29, 0, 1, 48, 1}, // a reversed range counts its length
          })
         EXPECT_DOUBLE_EQ(labelStep(c.minimum, c.maximum, c.increment, c.fit), c.expected)
             << c.minimum << ".." << c.maximum << " fit " << c.fit;
@@ -118,7 +116,8 @@ TEST(LabelValues, ListsEveryMultipleOfTheStepInTheRange)
     QStringList texts;
     for (double v : degrees)
         texts << formatNumber(v);
-    EXPECT_EQ(texts.join(QLatin1Char(' ')), QStringLiteral("36.2 36.3 36.4 36.5 36.6 36.7 36.8 36.9 37 37.1 37.2 37.3 37.4 37.5"));
+    EXPECT_EQ(texts.join(QLatin1Char(' ')),
+              QStringLiteral("36.2 36.3 36.4 36.5 36.6 36.7 36.8 36.9 37 37.1 37.2 37.3 37.4 37.5"));
     EXPECT_EQ(degrees.front(), 36.2);
     EXPECT_EQ(degrees.back(), 37.5);
 

@@ -56,7 +56,8 @@ int pixelsOf(const QImage& image, const QColor& colour, const QRect& area)
 // pixel, whatever other fonts the machine has.
 QImage pictureWithoutOverlay()
 {
-    return QImage(QStringLiteral(KORIMO_CHART_TEST_DATA "/chart_without_overlay.png")).convertToFormat(QImage::Format_RGB32);
+    return QImage(QStringLiteral(KORIMO_CHART_TEST_DATA "/chart_without_overlay.png"))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -107,8 +108,8 @@ TEST(ChartOverlay, TheDayIsAVerticalLineFromTopToBottomOfThePlotArea)
     const QRect column(x - 1, plot.top() + 4, 3, plot.height() - 8);
     EXPECT_GT(pixelsOf(image, style::overlay(), column), plot.height() / 3);
     // No level was given: no line across.
-    EXPECT_EQ(pixelsOf(image, style::overlay(), QRect(plot.left() + 4, plot.top() + 4, x - plot.left() - 12,
-                                                      plot.height() - 8)),
+    EXPECT_EQ(pixelsOf(image, style::overlay(),
+                       QRect(plot.left() + 4, plot.top() + 4, x - plot.left() - 12, plot.height() - 8)),
               0);
 }
 

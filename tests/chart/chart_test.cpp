@@ -80,8 +80,8 @@ TEST(ChartSeries, KeepsPointsInAscendingXWithEqualXInArrivalOrder)
         const char* label;
         int index; // where add() reports the point went
     };
-    for (const Add& a : {Add{3, "a", 0}, Add{1, "b", 0}, Add{3, "c", 2}, Add{2, "d", 1}, Add{3, "e", 4},
-                         Add{1, "f", 1}, Add{0.5, "g", 0}, Add{7, "h", 7}})
+    for (const Add& a : {Add{3, "a", 0}, Add{1, "b", 0}, Add{3, "c", 2}, Add{2, "d", 1}, Add{3, "e", 4}, Add{1, "f", 1},
+                         Add{0.5, "g", 0}, Add{7, "h", 7}})
         EXPECT_EQ(s.add(a.x, 36.4, QString::fromUtf8(a.label)), a.index) << a.label;
     QString order;
     for (int i = 0; i < s.count(); ++i)
@@ -137,7 +137,7 @@ void PrintTo(const StepCase& c, std::ostream* os)
     *os << (c.axis == AxisPosition::Left ? "left " : "bottom ") << c.minimum << ".." << c.maximum;
 }
 
-class ChartLabelSteps : public ::testing::TestWithParam<StepCase> {};
+class ChartLabelSteps : public ::testing::TestWithParam<StepCase> { };
 
 TEST_P(ChartLabelSteps, GrowOnlyAsFarAsTheLabelsNeed)
 {
@@ -167,16 +167,13 @@ TEST_P(ChartLabelSteps, GrowOnlyAsFarAsTheLabelsNeed)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChartLabelSteps,
-    ::testing::Values(
-        StepCase{AxisPosition::Bottom, 0, 29, 1, 30},   // 28 days: one label per day, 0 to 29
-        StepCase{AxisPosition::Bottom, 0, 101, 5, 21},  // 100 days: every fifth day
-        StepCase{AxisPosition::Bottom, 0, 8, 1, 9},
-        StepCase{AxisPosition::Bottom, 0, 1000, 0, -1},
-        StepCase{AxisPosition::Left, 36.0, 37.2, 0.1, 13},
-        StepCase{AxisPosition::Left, 36.2, 37.5, 0.1, 14},
-        StepCase{AxisPosition::Left, 97.2, 97.8, 0.1, 7},
-        StepCase{AxisPosition::Left, 30, 40, 0, -1},
-        StepCase{AxisPosition::Left, 0, 100, 0, -1}));
+    ::testing::Values(StepCase{AxisPosition::Bottom, 0, 29, 1, 30},  // 28 days: one label per day, 0 to 29
+                      StepCase{AxisPosition::Bottom, 0, 101, 5, 21}, // 100 days: every fifth day
+                      StepCase{AxisPosition::Bottom, 0, 8, 1, 9}, StepCase{AxisPosition::Bottom, 0, 1000, 0, -1},
+                      StepCase{AxisPosition::Left, 36.0, 37.2, 0.1, 13},
+                      StepCase{AxisPosition::Left, 36.2, 37.5, 0.1, 14},
+                      StepCase{AxisPosition::Left, 97.2, 97.8, 0.1, 7}, StepCase{AxisPosition::Left, 30, 40, 0, -1},
+                      StepCase{AxisPosition::Left, 0, 100, 0, -1}));
 
 TEST(ChartGeometry, LaysOutTitlePlotAndFootWithinTheMargins)
 {
@@ -184,9 +181,9 @@ TEST(ChartGeometry, LaysOutTitlePlotAndFootWithinTheMargins)
     const QRect plot = chart.plotRect();
     const QRect title = chart.titleRect();
     const QRect foot = chart.footRect();
-    EXPECT_GE(plot.left(), 24);  // 3 % of 814
+    EXPECT_GE(plot.left(), 24); // 3 % of 814
     EXPECT_LE(plot.right(), 814 - 24);
-    EXPECT_GE(title.top(), 15);  // 4 % of 376
+    EXPECT_GE(title.top(), 15); // 4 % of 376
     EXPECT_LE(foot.bottom(), 376 - 11);
     EXPECT_LT(title.bottom(), plot.top());
     EXPECT_LT(plot.bottom(), foot.top());
@@ -332,8 +329,7 @@ TEST(ChartPicture, AMarkerSquareKeepsItsFourBlackSidesUnderItsLabel)
             const korimo::ChartPoint& p = chart.pointSeries().point(i);
             const QPointF at = chart.mapToPixel(p.x, p.y, AxisPosition::Top) * c.scale;
             EXPECT_TRUE(outlinedSquareAround(image, at, c.scale))
-                << c.low << ".." << c.high << " x" << c.scale << " day " << p.x << " "
-                << p.label.toStdString();
+                << c.low << ".." << c.high << " x" << c.scale << " day " << p.x << " " << p.label.toStdString();
         }
     }
 }
@@ -406,7 +402,8 @@ TEST(ChartPicture, PaintScalesTheScreenPictureIntoAnyRectangle)
     struct Case {
         QRect target;
     };
-    for (const Case& c : {Case{QRect(0, 0, 814, 376)}, Case{QRect(100, 50, 1628, 564)}, Case{QRect(10, 20, 407, 752)}}) {
+    for (const Case& c :
+         {Case{QRect(0, 0, 814, 376)}, Case{QRect(100, 50, 1628, 564)}, Case{QRect(10, 20, 407, 752)}}) {
         QImage image(c.target.right() + 20, c.target.bottom() + 20, QImage::Format_RGB32);
         image.fill(Qt::black);
         QPainter painter(&image);
@@ -490,8 +487,8 @@ struct Ranges {
 
 void PrintTo(const Ranges& r, std::ostream* os)
 {
-    *os << "left " << r.leftMin << ".." << r.leftMax << ", bottom " << r.bottomMin << ".." << r.bottomMax
-        << ", top " << r.topMin << ".." << r.topMax;
+    *os << "left " << r.leftMin << ".." << r.leftMax << ", bottom " << r.bottomMin << ".." << r.bottomMax << ", top "
+        << r.topMin << ".." << r.topMax;
 }
 
 Ranges rangesOf(const Chart& chart)
@@ -563,11 +560,11 @@ TEST_F(ChartMouse, ShortDragsAndClicksChangeNothing)
     struct Case {
         QPoint from, to;
     };
-    for (const Case& c : {Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5)},
-                          Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5) + QPoint(40, 5)},
-                          Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5) + QPoint(5, 40)},
-                          Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5) - QPoint(5, 5)},
-                          Case{QPoint(3, 3), QPoint(300, 200)}}) { // starts outside the plot area
+    for (const Case& c :
+         {Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5)}, Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5) + QPoint(40, 5)},
+          Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5) + QPoint(5, 40)},
+          Case{inPlot(0.5, 0.5), inPlot(0.5, 0.5) - QPoint(5, 5)},
+          Case{QPoint(3, 3), QPoint(300, 200)}}) { // starts outside the plot area
         drag(Qt::LeftButton, c.from, c.to);
         EXPECT_EQ(rangesOf(chart), original);
         EXPECT_FALSE(chart.isZoomed());

@@ -20,30 +20,29 @@ void PrintTo(const RoundCase& c, std::ostream* os)
     *os << "RoundToPlaces(" << c.places << ", " << c.value << ")";
 }
 
-class RoundToPlacesTable : public ::testing::TestWithParam<RoundCase> {};
+class RoundToPlacesTable : public ::testing::TestWithParam<RoundCase> { };
 
 TEST_P(RoundToPlacesTable, RoundsTheStoredDoubleHalfToEven)
 {
     const RoundCase c = GetParam();
-    EXPECT_EQ(RoundToPlaces(c.places, c.value), c.expected)
-        << "RoundToPlaces(" << c.places << ", " << c.value << ")";
+    EXPECT_EQ(RoundToPlaces(c.places, c.value), c.expected) << "RoundToPlaces(" << c.places << ", " << c.value << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoundToPlacesTable,
-    ::testing::Values(
-        // 36.55 is held as 36.5499..., 36.35 as 36.3500...01, 36.25 is an exact tie.
-        RoundCase{1, 36.55, 36.5}, RoundCase{1, 36.35, 36.4}, RoundCase{1, 36.25, 36.2},
-        RoundCase{2, 36.125, 36.12}, RoundCase{0, 2.5, 2.0}, RoundCase{0, 3.5, 4.0},
-        RoundCase{0, 0.0, 0.0}, RoundCase{3, 0.0, 0.0}, RoundCase{0, 2.4999, 2.0}, RoundCase{0, 2.5001, 3.0},
-        RoundCase{1, 36.45, 36.5}, RoundCase{1, 37.05, 37.0}, RoundCase{2, 36.5, 36.5},
-        RoundCase{2, 1.005, 1.0}, RoundCase{1, 97.5, 97.5}, RoundCase{2, 36.555, 36.55}, RoundCase{1, 0.05, 0.1},
-        // The same ties and near-ties below zero round symmetrically.
-        RoundCase{0, -2.5, -2.0}, RoundCase{0, -3.5, -4.0}, RoundCase{1, -36.55, -36.5},
-        RoundCase{1, -36.35, -36.4}, RoundCase{1, -36.25, -36.2}, RoundCase{2, -36.125, -36.12},
-        RoundCase{0, -0.4, 0.0}, RoundCase{1, -0.05, -0.1},
-        // Negative places round to tens, hundreds.
-        RoundCase{-1, 35.0, 40.0}, RoundCase{-1, 25.0, 20.0}, RoundCase{-2, 1250.0, 1200.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RoundToPlacesTable,
+                         ::testing::Values(
+                             // 36.55 is held as 36.5499..., 36.35 as 36.3500...01, 36.25 is an exact tie.
+                             RoundCase{1, 36.55, 36.5}, RoundCase{1, 36.35, 36.4}, RoundCase{1, 36.25, 36.2},
+                             RoundCase{2, 36.125, 36.12}, RoundCase{0, 2.5, 2.0}, RoundCase{0, 3.5, 4.0},
+                             RoundCase{0, 0.0, 0.0}, RoundCase{3, 0.0, 0.0}, RoundCase{0, 2.4999, 2.0},
+                             RoundCase{0, 2.5001, 3.0}, RoundCase{1, 36.45, 36.5}, RoundCase{1, 37.05, 37.0},
+                             RoundCase{2, 36.5, 36.5}, RoundCase{2, 1.005, 1.0}, RoundCase{1, 97.5, 97.5},
+                             RoundCase{2, 36.555, 36.55}, RoundCase{1, 0.05, 0.1},
+                             // The same ties and near-ties below zero round symmetrically.
+                             RoundCase{0, -2.5, -2.0}, RoundCase{0, -3.5, -4.0}, RoundCase{1, -36.55, -36.5},
+                             RoundCase{1, -36.35, -36.4}, RoundCase{1, -36.25, -36.2}, RoundCase{2, -36.125, -36.12},
+                             RoundCase{0, -0.4, 0.0}, RoundCase{1, -0.05, -0.1},
+                             // Negative places round to tens, hundreds.
+                             RoundCase{-1, 35.0, 40.0}, RoundCase{-1, 25.0, 20.0}, RoundCase{-2, 1250.0, 1200.0}));
 
 TEST(RoundToPlaces, NegativeZeroResultKeepsItsValue)
 {
@@ -63,7 +62,7 @@ void PrintTo(const RangeCase& c, std::ostream* os)
     *os << "lowest " << c.minT << " highest " << c.maxT;
 }
 
-class VerticalRangeTable : public ::testing::TestWithParam<RangeCase> {};
+class VerticalRangeTable : public ::testing::TestWithParam<RangeCase> { };
 
 TEST_P(VerticalRangeTable, FitsTheBoundsToTheTemperatures)
 {
@@ -74,17 +73,14 @@ TEST_P(VerticalRangeTable, FitsTheBoundsToTheTemperatures)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerticalRangeTable,
-    ::testing::Values(
-        RangeCase{0.0, 0.0, 36.2, 37.5},   // no temperature recorded
-        RangeCase{36.5, 36.9, 36.2, 37.2},
-        RangeCase{36.55, 36.75, 36.2, 37.0}, // 36.25 is a tie to even; 37.05 is held below 37.05
-        RangeCase{36.45, 36.65, 36.2, 36.9},
-        RangeCase{36.35, 37.25, 36.1, 37.5},
-        RangeCase{36.05, 37.25, 35.8, 37.5},
-        RangeCase{36.6, 36.6, 36.3, 36.9},  // a single reading
-        RangeCase{97.5, 97.5, 97.2, 97.8},  // typed in Fahrenheit
-        RangeCase{36.554, 36.746, 36.2, 37.0}, // rounded to 36.55 and 36.75 first
-        RangeCase{36.556, 36.744, 36.3, 37.0}));
+    ::testing::Values(RangeCase{0.0, 0.0, 36.2, 37.5}, // no temperature recorded
+                      RangeCase{36.5, 36.9, 36.2, 37.2},
+                      RangeCase{36.55, 36.75, 36.2, 37.0}, // 36.25 is a tie to even; 37.05 is held below 37.05
+                      RangeCase{36.45, 36.65, 36.2, 36.9}, RangeCase{36.35, 37.25, 36.1, 37.5},
+                      RangeCase{36.05, 37.25, 35.8, 37.5}, RangeCase{36.6, 36.6, 36.3, 36.9}, // a single reading
+                      RangeCase{97.5, 97.5, 97.2, 97.8},                                      // typed in Fahrenheit
+                      RangeCase{36.554, 36.746, 36.2, 37.0}, // rounded to 36.55 and 36.75 first
+                      RangeCase{36.556, 36.744, 36.3, 37.0}));
 
 TEST(VerticalRange, EachBoundIsComputedOnItsOwn)
 {

@@ -17,8 +17,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace korimo::testing {
@@ -94,8 +94,8 @@ inline QRect textBox(const QWidget& w, const QRect& within, int alignment, const
     return w.style()->itemTextRect(QFontMetrics(w.font()), within, alignment, true, text) & within;
 }
 
-inline void addPlace(std::vector<TextPlace>& places, const QWidget& window, const QWidget& w,
-                     const QRect& rect, const QString& text)
+inline void addPlace(std::vector<TextPlace>& places, const QWidget& window, const QWidget& w, const QRect& rect,
+                     const QString& text)
 {
     const QRect clipped = rect & w.rect();
     if (!clipped.isEmpty() && !text.trimmed().isEmpty())
@@ -152,7 +152,8 @@ inline void addHeaderSections(std::vector<TextPlace>& places, const QWidget& win
         const QRect rect = header.orientation() == Qt::Horizontal
             ? QRect(at, 0, header.sectionSize(section), header.height())
             : QRect(0, at, header.width(), header.sectionSize(section));
-        addPlace(places, window, *header.viewport(), textBox(header, rect.adjusted(3, 2, -3, -2), alignment, text), text);
+        addPlace(places, window, *header.viewport(), textBox(header, rect.adjusted(3, 2, -3, -2), alignment, text),
+                 text);
     }
 }
 
@@ -177,20 +178,23 @@ inline std::vector<TextPlace> textPlacesOf(const QWidget& window)
             option.initFrom(push);
             option.text = push->text();
             const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
-            detail::addPlace(places, window, *push, detail::textBox(*push, contents, Qt::AlignCenter, push->text()), push->text());
+            detail::addPlace(places, window, *push, detail::textBox(*push, contents, Qt::AlignCenter, push->text()),
+                             push->text());
         } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
             QStyleOptionButton option;
             option.initFrom(check);
             option.text = check->text();
             const QRect contents = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
             detail::addPlace(places, window, *check,
-                             detail::textBox(*check, contents, Qt::AlignLeft | Qt::AlignVCenter, check->text()), check->text());
+                             detail::textBox(*check, contents, Qt::AlignLeft | Qt::AlignVCenter, check->text()),
+                             check->text());
         } else if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
             // Text under the icon: the caption has the part of the button below the picture.
             QRect below = tool->rect().adjusted(2, 2, -2, -2);
             if (tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
                 below.setTop(below.top() + tool->iconSize().height() + 3);
-            detail::addPlace(places, window, *tool, detail::textBox(*tool, below, Qt::AlignCenter, tool->text()), tool->text());
+            detail::addPlace(places, window, *tool, detail::textBox(*tool, below, Qt::AlignCenter, tool->text()),
+                             tool->text());
         } else if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
             QStyleOptionGroupBox option;
             option.initFrom(box);
@@ -198,14 +202,17 @@ inline std::vector<TextPlace> textPlacesOf(const QWidget& window)
             option.textAlignment = box->alignment();
             option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
             option.lineWidth = 1;
-            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-            detail::addPlace(places, window, *box, detail::textBox(*box, title, Qt::AlignLeft | Qt::AlignVCenter, box->title()),
+            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                                             box);
+            detail::addPlace(places, window, *box,
+                             detail::textBox(*box, title, Qt::AlignLeft | Qt::AlignVCenter, box->title()),
                              box->title());
         } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
             const int frame = edit->hasFrame() ? 3 : 1;
             const QRect inside = edit->rect().adjusted(frame, frame, -frame, -frame);
             detail::addPlace(places, window, *edit,
-                             detail::textBox(*edit, inside, Qt::AlignLeft | Qt::AlignVCenter, edit->text()), edit->text());
+                             detail::textBox(*edit, inside, Qt::AlignLeft | Qt::AlignVCenter, edit->text()),
+                             edit->text());
         } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
             detail::addHeaderSections(places, window, *header);
         } else if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {

@@ -14,8 +14,7 @@ namespace detail {
 // Breadth first, so that a window's own control is found before one of the same name further
 // down. A dialog opened over the window has controls with the same names (Button1, Panel1, ...):
 // its children are not the window's.
-template <class T>
-T* findControl(const QObject& root, const QString& name)
+template <class T> T* findControl(const QObject& root, const QString& name)
 {
     QObjectList level = root.children();
     while (!level.isEmpty()) {
@@ -37,8 +36,7 @@ T* findControl(const QObject& root, const QString& name)
 
 // A window's control (or query, or action) by its object name, as a user's tool finds it. A
 // missing control fails the test with its name instead of crashing on a null pointer.
-template <class T>
-T* control(const QObject& window, const char* name)
+template <class T> T* control(const QObject& window, const char* name)
 {
     T* found = detail::findControl<T>(window, QLatin1String(name));
     if (found == nullptr)

@@ -1,5 +1,6 @@
 // A second running copy of the program, as far as the database file can tell: a process of its
 // own with its own connection through the data layer. Tests drive it line by line on stdin:
+//   passphrase T   the passphrase of the files opened from here on (the key derived from it)
 //   open PATH      connect to the database file
 //   exec SQL       run a statement that returns no rows
 //   count SQL      the number of rows of a select
@@ -7,9 +8,10 @@
 //   wait MS        how long a statement waits for a file another connection holds
 // and read one answer line per command: "ok", a number, or "error " followed by the message.
 // It ends at the end of its input, disconnecting as the program does when it ends.
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
+#include "data/database_key.h"
 #include "data/query.h"
 
 #include <QCoreApplication>
@@ -33,14 +35,22 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     korimo::Connection conn;
+    QString passphrase;
     std::string line;
     while (std::getline(std::cin, line)) {
         const QString command = QString::fromUtf8(line);
         const QString verb = command.section(QLatin1Char(' '), 0, 0);
         const QString rest = command.section(QLatin1Char(' '), 1);
         try {
-            if (verb == QLatin1String("open")) {
+            if (verb == QLatin1String("passphrase")) {
+                passphrase = rest;
+                answer(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("open")) {
                 conn.disconnect();
+                if (!passphrase.isEmpty()) {
+                    QString text = passphrase;
+                    korimo::setFileKey(rest, korimo::DatabaseKey::forFile(rest, korimo::Secret::fromText(text)));
+                }
                 conn.setConnectionString(korimo::BuildConnectionString(rest));
                 conn.connect();
                 answer(QStringLiteral("ok"));

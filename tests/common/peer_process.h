@@ -16,6 +16,8 @@ public:
 
     // "ok", a number, or "error <message>".
     QString open(const QString& path) { return ask(QStringLiteral("open ") + path); }
+    // The passphrase of the files it opens from here on.
+    QString usePassphrase(const QString& passphrase) { return ask(QStringLiteral("passphrase ") + passphrase); }
     QString exec(const QString& sql) { return ask(QStringLiteral("exec ") + sql); }
     // The number of rows, or -1 when the select failed.
     int count(const QString& sql);

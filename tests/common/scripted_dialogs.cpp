@@ -98,6 +98,18 @@ void ScriptedDialogs::information(QWidget*, const QString& text)
     shown_.push_back({Kind::Information, QStringLiteral("Korimo"), text, {}, {}});
 }
 
+std::optional<Secret> ScriptedDialogs::askPassphrase(QWidget*, const QString& text)
+{
+    shown_.push_back({Kind::Passphrase, QStringLiteral("Korimo"), text, {}, {}});
+    if (passphrases_.empty())
+        return std::nullopt;
+    std::optional<QString> given = passphrases_.front();
+    passphrases_.pop_front();
+    if (!given)
+        return std::nullopt;
+    return Secret::fromText(*given);
+}
+
 std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, const QDate& proposed)
 {
     shown_.push_back({Kind::Date, QStringLiteral("Korimo"), text, {}, proposed});
@@ -108,15 +120,13 @@ std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, con
     return date;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter,
-                                                 const QString& fileName)
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter, const QString& fileName)
 {
     shown_.push_back({Kind::Open, QString(), filter, fileName, {}});
     return nextFile();
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& filter,
-                                                 const QString& fileName)
+std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& filter, const QString& fileName)
 {
     shown_.push_back({Kind::Save, QString(), filter, fileName, {}});
     return nextFile();

@@ -16,11 +16,11 @@ namespace korimo::testing {
 // test ever blocks on a modal window. Installed for its lifetime.
 class ScriptedDialogs final : public platform::Dialogs {
 public:
-    enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Date, Open, Save };
+    enum class Kind { Message, Confirm, Warning, Question, OkCancel, Error, Information, Date, Passphrase, Open, Save };
     struct Shown {
         Kind kind;
-        QString title;  // the caption the real box would carry
-        QString text;   // message text, or the filter for file dialogs
+        QString title;    // the caption the real box would carry
+        QString text;     // message text, or the filter for file dialogs
         QString fileName; // proposed file name (file dialogs only)
         QDate date;       // proposed day (date questions only)
     };
@@ -33,14 +33,15 @@ public:
     // Answers for the next Yes/No or OK/Cancel questions, in order. Unscripted questions answer No.
     void answer(bool yes) { answers_.push_back(yes); }
     // Answers for the next file dialogs, in order: a path, or nullopt for Cancel. Unscripted: Cancel.
-    void choose(std::optional<QString> path)
-    {
-        files_.push_back({path.has_value(), path.value_or(QString())});
-    }
+    void choose(std::optional<QString> path) { files_.push_back({path.has_value(), path.value_or(QString())}); }
 
     // Answers for the next date questions, in order: a day, or nullopt for Cancel. Unscripted:
     // Cancel.
     void chooseDate(std::optional<QDate> date) { dates_.push_back(date); }
+
+    // Answers for the next passphrase questions, in order: a passphrase, or nullopt for Cancel.
+    // Unscripted: Cancel.
+    void givePassphrase(std::optional<QString> passphrase) { passphrases_.push_back(passphrase); }
 
     // The next file dialog fails with this error instead of answering, as a broken desktop
     // portal would: for the windows' error handling.
@@ -62,6 +63,7 @@ public:
     void error(QWidget*, const QString& text) override;
     void information(QWidget*, const QString& text) override;
     std::optional<QDate> askDate(QWidget*, const QString& text, const QDate& proposed) override;
+    std::optional<Secret> askPassphrase(QWidget*, const QString& text) override;
     std::optional<QString> openFile(QWidget*, const QString& filter, const QString& fileName) override;
     std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& fileName) override;
 
@@ -73,6 +75,7 @@ private:
     std::deque<bool> answers_;
     std::deque<std::pair<bool, QString>> files_; // chosen?, path
     std::deque<std::optional<QDate>> dates_;
+    std::deque<std::optional<QString>> passphrases_;
     bool unanswered_ = false;
     QString file_failure_;
 };

@@ -2,9 +2,12 @@
 
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/database_key.h"
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/values.h"
+
+#include <QFile>
 
 namespace korimo::testing {
 
@@ -52,6 +55,24 @@ qint64 storeCycle(Connection& connection, const QDate& start, int days, const QS
         h.post();
     }
     return id;
+}
+
+void keyWithPassphrase(const QString& path, const QString& passphrase)
+{
+    QString text = passphrase;
+    const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(text));
+    const QString copy = path + QStringLiteral(".keyed");
+    {
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(path));
+        QFile(copy).open(QIODevice::WriteOnly);
+        conn.copyTo(copy, &key);
+    }
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(path + QLatin1String(side));
+    QFile::remove(path);
+    QFile::rename(copy, path);
+    forgetFileKey(path);
 }
 
 int rowsIn(const QString& path, const QString& sql)

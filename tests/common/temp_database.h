@@ -43,6 +43,10 @@ struct TestDay {
 qint64 storeCycle(Connection& connection, const QDate& start, int days, const QString& note = {},
                   const std::vector<TestDay>& values = {});
 
+// Encrypts the file anew with the key of passphrase, as Korimo does when the user sets one. The
+// program is not given the key: a connection of this process needs setFileKey to open the file.
+void keyWithPassphrase(const QString& path, const QString& passphrase);
+
 // The number of rows a select finds in the database file, through a connection of its own.
 int rowsIn(const QString& path, const QString& sql);
 

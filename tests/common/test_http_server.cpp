@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <chrono>
+#include <fcntl.h>
 #include <stdexcept>
 
 namespace korimo::testing {
@@ -158,15 +158,15 @@ int TestHttpServer::requestCount() const
 
 QByteArray TestHttpServer::answer(int status, const QByteArray& body, const QByteArray& extraHeaders)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+    return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n" + extraHeaders + "\r\n" + body;
 }
 
 std::string TestHttpServer::answerWithReason(int status, const std::string& reason, const std::string& body,
                                              const std::string& extraHeaders)
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + extraHeaders
-           + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::uint16_t TestHttpServer::closedPort()

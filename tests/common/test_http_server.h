@@ -18,10 +18,10 @@ namespace korimo::testing {
 class TestHttpServer {
 public:
     struct Request {
-        QByteArray path; // the request target, as on the request line
-        QByteArray head; // the whole request head, request line included
-        QByteArray text; // every byte read from the connection
-        int index = 0;   // 0 for the first connection of the server
+        QByteArray path;                                 // the request target, as on the request line
+        QByteArray head;                                 // the whole request head, request line included
+        QByteArray text;                                 // every byte read from the connection
+        int index = 0;                                   // 0 for the first connection of the server
         QByteArray header(const QByteArray& name) const; // value of one header line, or empty
         std::string target() const { return path.toStdString(); }
     };

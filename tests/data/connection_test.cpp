@@ -1,14 +1,14 @@
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
 #include "data/query.h"
 #include "data/schema.h"
 #include "peer_process.h"
 #include "temp_database.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 using namespace korimo;
-using korimo::testing::TempDatabase;
 using korimo::testing::rowsIn;
+using korimo::testing::TempDatabase;
 
 namespace {
 
@@ -78,8 +78,7 @@ TEST(ConnectionString, IsBuiltExactly)
 
 TEST(ConnectionString, ParsesItsParts)
 {
-    const ConnectionParameters p =
-        parseConnectionString(BuildConnectionString(QStringLiteral("/a b/数据.mdb")));
+    const ConnectionParameters p = parseConnectionString(BuildConnectionString(QStringLiteral("/a b/数据.mdb")));
     EXPECT_EQ(p.provider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
     EXPECT_EQ(p.password, QStringLiteral("tundrave"));
     EXPECT_EQ(p.dataSource, QStringLiteral("/a b/数据.mdb"));
@@ -88,16 +87,14 @@ TEST(ConnectionString, ParsesItsParts)
 TEST(ConnectionString, DatabaseFilesLieUnderTheProgramFolder)
 {
     EXPECT_EQ(dataFilePath(QStringLiteral("/opt/korimo/")), QStringLiteral("/opt/korimo/Data/Data.mdb"));
-    EXPECT_EQ(demoDataFilePath(QStringLiteral("/opt/korimo/")),
-              QStringLiteral("/opt/korimo/Data/Data_Demo.mdb"));
+    EXPECT_EQ(demoDataFilePath(QStringLiteral("/opt/korimo/")), QStringLiteral("/opt/korimo/Data/Data_Demo.mdb"));
 }
 
 TEST(Connection, MissingFileFailsAndIsNeverCreated)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
-    EXPECT_EQ(connectError(BuildConnectionString(path)),
-              QStringLiteral("Could not find file '%1'.").arg(path));
+    EXPECT_EQ(connectError(BuildConnectionString(path)), QStringLiteral("Could not find file '%1'.").arg(path));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -118,8 +115,7 @@ TEST(Connection, FilesThatAreNotDatabasesFailOnConnect)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
-    EXPECT_EQ(connectError(BuildConnectionString(text)),
-              QStringLiteral("file is encrypted or is not a database"));
+    EXPECT_EQ(connectError(BuildConnectionString(text)), QStringLiteral("file is encrypted or is not a database"));
 
     // An empty file would open as an empty database; it holds none of the program's tables.
     const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
@@ -336,8 +332,7 @@ TEST(Connection, AConnectionThatWaitedWhileTheFileWasReplacedOpensTheNewFile)
     // Once it has the old file open it waits for it: the file is replaced meanwhile.
     EXPECT_TRUE(waitUntil([&] { return descriptorsOn(db.path()) > heldBefore; }))
         << "the late connect never opened the file";
-    ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(),
-                       QFile::encodeName(db.path()).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(replacement.path()).constData(), QFile::encodeName(db.path()).constData()), 0);
     holder.disconnect();
     starting.join();
 

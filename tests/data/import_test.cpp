@@ -1,6 +1,6 @@
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "core/error.h"
 #include "data/import.h"
 #include "data/query.h"
 #include "data/schema.h"
@@ -52,6 +52,8 @@ protected:
             importKorimoData(source, at(QStringLiteral("fresh.mdb")));
         } catch (const Error& e) {
             return e.message();
+        } catch (const PassphraseWanted& e) {
+            return QString::fromUtf8(e.what());
         }
         return {};
     }
@@ -66,9 +68,13 @@ TEST_F(ImportTest, AKorimoFileArrivesWithEveryRowItsIdsAndItsHighestId)
     const QString fresh = at(QStringLiteral("fresh.mdb"));
     importKorimoData(korimoFile(), fresh);
     EXPECT_EQ(rowsIn(fresh, QStringLiteral("select * from Comment")), 2);
-    EXPECT_EQ(rowsIn(fresh, QStringLiteral("select * from Comment where 编号=2 and 说明='b, \"quoted\"' and 天数=28+2")), 1);
+    EXPECT_EQ(
+        rowsIn(fresh, QStringLiteral("select * from Comment where 编号=2 and 说明='b, \"quoted\"' and 天数=28+2")), 1);
     EXPECT_EQ(rowsIn(fresh, QStringLiteral("select * from Heat")), 3);
-    EXPECT_EQ(rowsIn(fresh, QStringLiteral("select * from Heat where 编号=1 and 序号=1 and 体温=36.55 and 月经='√' and 同房='－' and 备注='感冒'")), 1);
+    EXPECT_EQ(rowsIn(fresh,
+                     QStringLiteral("select * from Heat where 编号=1 and 序号=1 and 体温=36.55 and 月经='√' and "
+                                    "同房='－' and 备注='感冒'")),
+              1);
     EXPECT_EQ(rowsIn(fresh, QStringLiteral("select * from Heat where 备注 is null")), 1);
     EXPECT_TRUE(isKorimoDatabase(fresh));
 
@@ -103,13 +109,17 @@ TEST_F(ImportTest, ValuesAreConvertedToTheDeclaredTypes)
         c.execute(QStringLiteral("insert into Comment (编号, 起始日期, 天数) values (2, 40209, 28)"));
         c.execute(QStringLiteral("insert into Heat values (2.0, 3.0, 40211.0, 37, '－', '－', 36.5)"));
     }
-    ASSERT_EQ(rowsIn(source, QStringLiteral("select * from Heat where typeof(编号)='real' and typeof(体温)='integer' "
-                                            "and typeof(备注)='real'")), 1);
+    ASSERT_EQ(rowsIn(source,
+                     QStringLiteral("select * from Heat where typeof(编号)='real' and typeof(体温)='integer' "
+                                    "and typeof(备注)='real'")),
+              1);
     const QString fresh = at(QStringLiteral("fresh.mdb"));
     importKorimoData(source, fresh);
-    EXPECT_EQ(rowsIn(fresh, QStringLiteral("select * from Heat where typeof(编号)='integer' and typeof(序号)='integer' "
-                                           "and typeof(体温)='real' and typeof(备注)='text' "
-                                           "and 编号=2 and 序号=3 and 日期=40211 and 体温=37 and 备注='36.5'")), 1);
+    EXPECT_EQ(rowsIn(fresh,
+                     QStringLiteral("select * from Heat where typeof(编号)='integer' and typeof(序号)='integer' "
+                                    "and typeof(体温)='real' and typeof(备注)='text' "
+                                    "and 编号=2 and 序号=3 and 日期=40211 and 体温=37 and 备注='36.5'")),
+              1);
 }
 
 // Anything a Korimo database does not hold could act when the restored file is next used (a
@@ -121,13 +131,20 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
         std::function<QString()> make;
         const char* reason;
     } cases[] = {
-        {"trigger", [&] { return korimoFileWith(QStringLiteral(
-             "create trigger wipe after update on Heat begin delete from Heat; delete from Comment; end")); }, "触发器“wipe”"},
+        {"trigger",
+         [&] {
+             return korimoFileWith(QStringLiteral(
+                 "create trigger wipe after update on Heat begin delete from Heat; delete from Comment; end"));
+         },
+         "触发器“wipe”"},
         {"view", [&] { return korimoFileWith(QStringLiteral("create view v as select * from Heat")); }, "视图“v”"},
         {"other table", [&] { return korimoFileWith(QStringLiteral("create table Notes (x)")); }, "表“Notes”"},
-        {"other index", [&] { return korimoFileWith(QStringLiteral("create index Heat_Temp on Heat (体温)")); }, "索引“Heat_Temp”"},
-        {"extra column", [&] { return korimoFileWith(QStringLiteral("alter table Comment add column 周期 INTEGER")); }, "表Comment的列与本系统的数据文件不同"},
-        {"missing column", [&] {
+        {"other index", [&] { return korimoFileWith(QStringLiteral("create index Heat_Temp on Heat (体温)")); },
+         "索引“Heat_Temp”"},
+        {"extra column", [&] { return korimoFileWith(QStringLiteral("alter table Comment add column 周期 INTEGER")); },
+         "表Comment的列与本系统的数据文件不同"},
+        {"missing column",
+         [&] {
              const QString path = at(QStringLiteral("missing.mdb"));
              Connection c;
              createDatabaseFile(path, QLatin1String(kDatabasePassword));
@@ -135,9 +152,12 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
              c.execute(QStringLiteral("drop table Heat"));
              c.execute(QStringLiteral("create table Heat (编号 INTEGER, 序号 INTEGER, 体温 FLOAT)"));
              return path;
-         }, "表Heat的列与本系统的数据文件不同"},
-        {"no Heat table", [&] { return korimoFileWith(QStringLiteral("drop table Heat")); }, "文件不是本系统的数据文件"},
-        {"full-text table", [&] {
+         },
+         "表Heat的列与本系统的数据文件不同"},
+        {"no Heat table", [&] { return korimoFileWith(QStringLiteral("drop table Heat")); },
+         "文件不是本系统的数据文件"},
+        {"full-text table",
+         [&] {
              const QString path = at(QStringLiteral("fts.mdb"));
              Connection c;
              createDatabaseFile(path, QLatin1String(kDatabasePassword));
@@ -145,38 +165,52 @@ TEST_F(ImportTest, AnythingBeyondTheTwoTablesAndTheirColumnsIsRefused)
              c.execute(QStringLiteral("drop table Comment"));
              c.execute(QStringLiteral("create virtual table Comment using fts4(编号, 起始日期, 天数, 说明)"));
              return path;
-         }, "表Comment不是普通的表"},
-        {"text in a number column", [&] { return korimoFileWith(QStringLiteral(
-             "update Comment set 天数='twenty' where 编号=1")); }, "第1个周期的天数是文字"},
-        {"fraction in a whole-number column", [&] { return korimoFileWith(QStringLiteral(
-             "update Heat set 序号=1.5 where 编号=1 and 序号=2")); }, "第2条体温记录的序号为1.5，应为整数"},
-        {"binary data", [&] { return korimoFileWith(QStringLiteral("update Comment set 说明=x'00ff' where 编号=1")); }, "第1个周期的说明是二进制数据"},
-        {"text file", [&] {
+         },
+         "表Comment不是普通的表"},
+        {"text in a number column",
+         [&] { return korimoFileWith(QStringLiteral("update Comment set 天数='twenty' where 编号=1")); },
+         "第1个周期的天数是文字"},
+        {"fraction in a whole-number column",
+         [&] { return korimoFileWith(QStringLiteral("update Heat set 序号=1.5 where 编号=1 and 序号=2")); },
+         "第2条体温记录的序号为1.5，应为整数"},
+        {"binary data", [&] { return korimoFileWith(QStringLiteral("update Comment set 说明=x'00ff' where 编号=1")); },
+         "第1个周期的说明是二进制数据"},
+        {"text file",
+         [&] {
              QFile f(at(QStringLiteral("text.mdb")));
              f.open(QIODevice::WriteOnly);
              f.write("Comment Heat\n");
              return f.fileName();
-         }, "not a database"},
-        {"empty file", [&] {
+         },
+         "not a database"},
+        {"empty file",
+         [&] {
              QFile f(at(QStringLiteral("empty.mdb")));
              f.open(QIODevice::WriteOnly);
              return f.fileName();
-         }, "Unrecognized database format"},
-        {"another password", [&] {
+         },
+         "Unrecognized database format"},
+        // A file keyed with a password of its own may be a backup with a passphrase: asked for.
+        {"another password",
+         [&] {
              createDatabaseFile(at(QStringLiteral("foreign.mdb")), QStringLiteral("another"));
              return at(QStringLiteral("foreign.mdb"));
-         }, "not a database"},
-        {"file cut short", [&] {
+         },
+         "所选文件设置了密码"},
+        {"file cut short",
+         [&] {
              const QString path = korimoFile();
              Connection c;
              c.setConnectionString(BuildConnectionString(path));
              for (int i = 0; i < 300; ++i)
-                 c.execute(QStringLiteral("insert into Comment (说明) values ('%1')").arg(QString(200, QLatin1Char('x'))));
+                 c.execute(
+                     QStringLiteral("insert into Comment (说明) values ('%1')").arg(QString(200, QLatin1Char('x'))));
              c.disconnect();
              QFile f(path);
              f.resize(3 * 1024);
              return path;
-         }, "malformed"},
+         },
+         "malformed"},
     };
     for (const auto& c : cases) {
         const QString source = c.make();

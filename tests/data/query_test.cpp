@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace korimo;
@@ -210,8 +212,7 @@ TEST_F(QueryTest, DeleteRemovesTheRowOrDropsANewOne)
     c.remove();
     c.remove();
     EXPECT_EQ(c.recNo(), -1);
-    EXPECT_EQ(errorOf([&] { c.remove(); }),
-              QStringLiteral("Cannot perform this operation on an empty dataset"));
+    EXPECT_EQ(errorOf([&] { c.remove(); }), QStringLiteral("Cannot perform this operation on an empty dataset"));
 }
 
 TEST_F(QueryTest, NullsReadAsZeroAndEmpty)
@@ -234,7 +235,8 @@ TEST_F(QueryTest, AggregatesReadNullAsZeroOverNoRows)
     EXPECT_EQ(q.fieldByName(QStringLiteral("MinT")).asFloat(), 0.0);
     q.close();
 
-    conn.execute(QStringLiteral("insert into Heat (编号, 序号, 体温) values (1, 1, 36.55), (1, 2, 37.1), (1, 3, 0), (2, 1, 35)"));
+    conn.execute(QStringLiteral(
+        "insert into Heat (编号, 序号, 体温) values (1, 1, 36.55), (1, 2, 37.1), (1, 3, 0), (2, 1, 35)"));
     q.open();
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("maxt")).asFloat(), 37.1);
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("MinT")).asFloat(), 36.55);
@@ -295,14 +297,46 @@ TEST_F(QueryTest, RefusedPostRaisesTheEngineMessageAndKeepsTheRow)
     q.fieldByName(QStringLiteral("编号")).setAsInteger(1);
     q.fieldByName(QStringLiteral("序号")).setAsInteger(2); // duplicate day
     q.fieldByName(QStringLiteral("体温")).setAsFloat(36.6);
-    EXPECT_EQ(errorOf([&] { q.post(); }),
-              QStringLiteral("UNIQUE constraint failed: Heat.编号, Heat.序号"));
+    EXPECT_EQ(errorOf([&] { q.post(); }), QStringLiteral("UNIQUE constraint failed: Heat.编号, Heat.序号"));
     EXPECT_EQ(q.state(), State::Insert);
     EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("体温")).asFloat(), 36.6);
     q.fieldByName(QStringLiteral("序号")).setAsInteger(3);
     q.post();
     EXPECT_EQ(q.state(), State::Browse);
     EXPECT_EQ(q.recordCount(), 3);
+}
+
+// Whoever owns the query says what a row may hold; a check that throws stops every store of the
+// row, by post or by the moves that post first, and the row stays as typed for the user.
+TEST_F(QueryTest, APostCheckThatThrowsStoresNothingAndEveryMoveStaysWhereItWas)
+{
+    addCycles(2);
+    Query& c = cycles();
+    int checked = 0;
+    c.setPostCheck([&](Query& row) {
+        ++checked;
+        if (row.fieldByName(QStringLiteral("说明")).asText() == QLatin1String("refused"))
+            throw Error(QStringLiteral("no"));
+    });
+    c.fieldByName(QStringLiteral("说明")).setAsText(QStringLiteral("refused"));
+    const std::function<void()> stores[] = {
+        [&] { c.post(); },   [&] { c.next(); },   [&] { c.last(); },    [&] { c.moveTo(1); },
+        [&] { c.append(); }, [&] { c.insert(); }, [&] { c.requery(); }, [&] { c.checkBrowseMode(); },
+    };
+    for (const auto& store : stores) {
+        EXPECT_EQ(errorOf(store), QStringLiteral("no"));
+        EXPECT_EQ(c.state(), State::Edit);
+        EXPECT_EQ(c.recNo(), 1);
+        EXPECT_EQ(c.rowCount(), 2);
+        EXPECT_EQ(c.fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("refused"));
+    }
+    EXPECT_EQ(checked, 8);
+    EXPECT_EQ(conn.valueText(QStringLiteral("select count(*) from Comment where 说明='refused'")), QStringLiteral("0"));
+
+    c.fieldByName(QStringLiteral("说明")).setAsText(QStringLiteral("taken"));
+    c.next();
+    EXPECT_EQ(c.recNo(), 2);
+    EXPECT_EQ(conn.valueText(QStringLiteral("select count(*) from Comment where 说明='taken'")), QStringLiteral("1"));
 }
 
 TEST_F(QueryTest, TextThatDoesNotParseIsRefusedAndTheColumnKeepsItsValue)
@@ -331,8 +365,9 @@ TEST_F(QueryTest, TextThatDoesNotParseIsRefusedAndTheColumnKeepsItsValue)
     days.setSql(QStringLiteral("select * from Heat"));
     days.open();
     for (const char* typed : {"36..5", "-", "36,5", "abc"}) {
-        EXPECT_EQ(errorOf([&] { days.fieldByName(QStringLiteral("体温")).setAsText(QString::fromUtf8(typed)); }),
-                  QStringLiteral("'%1' is not a valid floating point value for field '体温'").arg(QString::fromUtf8(typed)));
+        EXPECT_EQ(
+            errorOf([&] { days.fieldByName(QStringLiteral("体温")).setAsText(QString::fromUtf8(typed)); }),
+            QStringLiteral("'%1' is not a valid floating point value for field '体温'").arg(QString::fromUtf8(typed)));
     }
     EXPECT_DOUBLE_EQ(days.fieldByName(QStringLiteral("体温")).asFloat(), 36.5);
     days.fieldByName(QStringLiteral("体温")).setAsText(QStringLiteral("3.65e1"));
@@ -385,8 +420,7 @@ TEST_F(QueryTest, UnknownFieldIsReported)
 {
     Query& c = cycles();
     c.setObjectName(QStringLiteral("Q1"));
-    EXPECT_EQ(errorOf([&] { c.fieldByName(QStringLiteral("体重")); }),
-              QStringLiteral("Q1: Field '体重' not found"));
+    EXPECT_EQ(errorOf([&] { c.fieldByName(QStringLiteral("体重")); }), QStringLiteral("Q1: Field '体重' not found"));
 }
 
 namespace {

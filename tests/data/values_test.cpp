@@ -11,7 +11,7 @@ TEST(Values, FloatsShowTheirShortestRoundTrippingDecimal)
     const struct {
         double value;
         const char* text;
-    } cases[] = {{36.5, "36.5"}, {36.55, "36.55"}, {37.0, "37"}, {0.1 + 0.2, "0.30000000000000004"},
+    } cases[] = {{36.5, "36.5"}, {36.55, "36.55"},  {37.0, "37"}, {0.1 + 0.2, "0.30000000000000004"},
                  {-0.5, "-0.5"}, {1234.5, "1234.5"}};
     for (const auto& c : cases)
         EXPECT_EQ(floatText(c.value), QString::fromUtf8(c.text)) << c.text;

@@ -10,7 +10,7 @@ namespace {
 // Bounds-checked little-endian reads: a damaged file must give an error, never a crash.
 class Bytes {
 public:
-    explicit Bytes(const QByteArray& data) : data_(data) {}
+    explicit Bytes(const QByteArray& data) : data_(data) { }
 
     bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at + count <= data_.size(); }
     std::optional<quint32> u32(qint64 at) const

@@ -64,7 +64,8 @@ TEST(HelpFile, HoldsEveryPageOfTheGuide)
     const QStringList files = guideFiles();
     ASSERT_GE(guidePages().size(), 10) << "the guide has lost pages";
     for (const QString& name : files)
-        EXPECT_TRUE(directory.names.contains(QLatin1Char('/') + name)) << name.toStdString() << " is not in the help file";
+        EXPECT_TRUE(directory.names.contains(QLatin1Char('/') + name))
+            << name.toStdString() << " is not in the help file";
 }
 
 TEST(HelpFile, HoldsItsContentsAndIndex)

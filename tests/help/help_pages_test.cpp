@@ -71,12 +71,10 @@ TEST(AnalysisHelp, EveryWorkedExampleIsWhatTheProgramFinds)
         ASSERT_TRUE(found.shift.has_value()) << "example " << examples + 1;
 
         const QString result = withoutTags(m.captured(2));
-        const QRegularExpressionMatch day =
-            QRegularExpression(QStringLiteral("升温日为第 (\\d+) 天")).match(result);
+        const QRegularExpressionMatch day = QRegularExpression(QStringLiteral("升温日为第 (\\d+) 天")).match(result);
         const QRegularExpressionMatch coverline =
             QRegularExpression(QStringLiteral("覆盖线为 (\\d+\\.\\d\\d)")).match(result);
-        const QRegularExpressionMatch confirmed =
-            QRegularExpression(QStringLiteral("第 (\\d+) 天确认")).match(result);
+        const QRegularExpressionMatch confirmed = QRegularExpression(QStringLiteral("第 (\\d+) 天确认")).match(result);
         ASSERT_TRUE(day.hasMatch() && coverline.hasMatch() && confirmed.hasMatch()) << result.toStdString();
         EXPECT_EQ(day.captured(1).toInt(), found.shift->firstHigherDay) << "example " << examples + 1;
         EXPECT_EQ(coverline.captured(1), QString::number(found.shift->coverline, 'f', 2)) << "example " << examples + 1;

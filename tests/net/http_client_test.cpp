@@ -94,7 +94,7 @@ struct TempFile {
 TEST(HttpClientRequest, SendsExactRequestBytes)
 {
     struct Case {
-        std::string target;   // appended to http://127.0.0.1:port
+        std::string target; // appended to http://127.0.0.1:port
         std::string referer;
         std::string requestLine;
         bool refererLine;
@@ -104,18 +104,18 @@ TEST(HttpClientRequest, SendsExactRequestBytes)
          "GET /korimo/Update.asp?Command=Version HTTP/1.1\r\n", true},
         {"", "http:/", "GET / HTTP/1.1\r\n", true},
         {"?Command=Version", "x", "GET /?Command=Version HTTP/1.1\r\n", true},
-        {"/Update.asp?Command=Download&Version=2.0#part", "", "GET /Update.asp?Command=Download&Version=2.0 HTTP/1.1\r\n", false},
+        {"/Update.asp?Command=Download&Version=2.0#part", "",
+         "GET /Update.asp?Command=Download&Version=2.0 HTTP/1.1\r\n", false},
     };
     for (const auto& c : cases) {
-        TestHttpServer server([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "1")); });
+        TestHttpServer server(
+            [](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "1")); });
         HttpClient client;
         client.setReferer(QByteArray::fromStdString(c.referer));
         EXPECT_EQ(client.get(server.url(QByteArray::fromStdString(c.target))), "1");
         const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
-        const std::string expected = c.requestLine + "Content-Type: text/html\r\n" + host
-                                     + "Accept: text/html, */*\r\n"
-                                     + (c.refererLine ? "Referer: " + c.referer + "\r\n" : "")
-                                     + kUserAgent + "\r\n";
+        const std::string expected = c.requestLine + "Content-Type: text/html\r\n" + host + "Accept: text/html, */*\r\n"
+            + (c.refererLine ? "Referer: " + c.referer + "\r\n" : "") + kUserAgent + "\r\n";
         ASSERT_EQ(server.requestCount(), 1);
         EXPECT_EQ(server.requestTexts()[0], expected) << c.target;
     }
@@ -142,14 +142,13 @@ TEST(HttpClientRequest, SendsCookiesSetByEarlierAnswersForTheClientsLife)
     const auto requests = server.requestTexts();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].find("Cookie:"), std::string::npos);
-    EXPECT_TRUE(requests[1].ends_with(std::string(kUserAgent) + "Cookie: session=abc; lang=zh\r\n\r\n"))
-        << requests[1];
+    EXPECT_TRUE(requests[1].ends_with(std::string(kUserAgent) + "Cookie: session=abc; lang=zh\r\n\r\n")) << requests[1];
     // A cookie set again keeps its place with the new value; one for another domain is refused.
-    EXPECT_TRUE(requests[2].ends_with(std::string(kUserAgent) + "Cookie: session=abc; lang=cn\r\n\r\n"))
-        << requests[2];
+    EXPECT_TRUE(requests[2].ends_with(std::string(kUserAgent) + "Cookie: session=abc; lang=cn\r\n\r\n")) << requests[2];
 
     HttpClient fresh;
-    TestHttpServer other([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "")); });
+    TestHttpServer other(
+        [](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "")); });
     fresh.get(other.url());
     EXPECT_EQ(other.requestTexts()[0].find("Cookie:"), std::string::npos);
 }
@@ -160,8 +159,10 @@ TEST(HttpClientRequest, ACookieWithAControlCharacterIsNotKept)
     TestHttpServer server([](const Request& r, Connection& s) {
         if (r.index == 0)
             s.send(std::string("HTTP/1.1 302 Found\r\nSet-Cookie: bad=1\x01x\r\nSet-Cookie: ba\x7f=2\r\n"
-                               "Set-Cookie: nul=a") + '\0' + "b\r\nSet-Cookie: tab=a\tb\r\n"
-                   "Location: /next\r\nContent-Length: 0\r\n\r\n");
+                               "Set-Cookie: nul=a")
+                   + '\0'
+                   + "b\r\nSet-Cookie: tab=a\tb\r\n"
+                     "Location: /next\r\nContent-Length: 0\r\n\r\n");
         else
             s.send(TestHttpServer::answerWithReason(200, "OK", "ok"));
     });
@@ -175,7 +176,8 @@ TEST(HttpClientRequest, ACookieWithAControlCharacterIsNotKept)
 
 TEST(HttpClientRequest, RefusesUnsafeOrUnsupportedInputWithoutSending)
 {
-    TestHttpServer server([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "x")); });
+    TestHttpServer server(
+        [](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "x")); });
     const std::vector<QByteArray> urls = {
         "https://127.0.0.1/",
         "ftp://127.0.0.1/",
@@ -210,7 +212,7 @@ void PrintTo(const AnswerCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HttpClientAnswer : public ::testing::TestWithParam<AnswerCase> {};
+class HttpClientAnswer : public ::testing::TestWithParam<AnswerCase> { };
 
 TEST_P(HttpClientAnswer, SucceedsOrFailsByTheAnswer)
 {
@@ -241,30 +243,47 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"emptyOk", TestHttpServer::answerWithReason(200, "OK", ""), false, true, "", 200},
         AnswerCase{"http10", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc", false, true, "abc", 200},
         AnswerCase{"untilClose", "HTTP/1.1 200 OK\r\n\r\nrest of it", false, true, "rest of it", 200},
-        AnswerCase{"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA;x=y\r\n0123456789\r\n0\r\nX-T: 1\r\n\r\n",
+        AnswerCase{"chunked",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA;x=y\r\n0123456789\r\n0\r\nX-T: "
+                   "1\r\n\r\n",
                    false, true, "abc0123456789", 200},
-        AnswerCase{"continue", "HTTP/1.1 100 Continue\r\n\r\n" + TestHttpServer::answerWithReason(200, "OK", "after"), false, true, "after", 200},
+        AnswerCase{"continue", "HTTP/1.1 100 Continue\r\n\r\n" + TestHttpServer::answerWithReason(200, "OK", "after"),
+                   false, true, "after", 200},
         AnswerCase{"bareLineEnds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nhi", false, true, "hi", 200},
-        AnswerCase{"okWithLocation", TestHttpServer::answerWithReason(200, "OK", "x", "Location: /elsewhere\r\n"), false, false, "", 200},
-        AnswerCase{"okWithLocationFollowed", TestHttpServer::answerWithReason(200, "OK", "x", "Location: /elsewhere\r\n"), true, true, "moved here", 200},
-        AnswerCase{"found", TestHttpServer::answerWithReason(302, "Found", "", "Location: /elsewhere\r\n"), false, false, "", 302},
-        AnswerCase{"foundFollowed", TestHttpServer::answerWithReason(302, "Found", "moved", "Location: /elsewhere\r\n"), true, true, "moved here", 200},
+        AnswerCase{"okWithLocation", TestHttpServer::answerWithReason(200, "OK", "x", "Location: /elsewhere\r\n"),
+                   false, false, "", 200},
+        AnswerCase{"okWithLocationFollowed",
+                   TestHttpServer::answerWithReason(200, "OK", "x", "Location: /elsewhere\r\n"), true, true,
+                   "moved here", 200},
+        AnswerCase{"found", TestHttpServer::answerWithReason(302, "Found", "", "Location: /elsewhere\r\n"), false,
+                   false, "", 302},
+        AnswerCase{"foundFollowed", TestHttpServer::answerWithReason(302, "Found", "moved", "Location: /elsewhere\r\n"),
+                   true, true, "moved here", 200},
         AnswerCase{"movedNoLocation", TestHttpServer::answerWithReason(301, "Moved", ""), true, false, "", 301},
-        AnswerCase{"multipleChoices", TestHttpServer::answerWithReason(300, "Multiple Choices", ""), false, false, "", 300},
+        AnswerCase{"multipleChoices", TestHttpServer::answerWithReason(300, "Multiple Choices", ""), false, false, "",
+                   300},
         AnswerCase{"notModified", "HTTP/1.1 304 Not Modified\r\n\r\n", true, false, "", 304},
-        AnswerCase{"notModifiedWithLocation", "HTTP/1.1 304 Not Modified\r\nLocation: /elsewhere\r\n\r\n", true, true, "moved here", 200},
-        AnswerCase{"unauthorized", TestHttpServer::answerWithReason(401, "Unauthorized", "who?"), false, false, "", 401},
+        AnswerCase{"notModifiedWithLocation", "HTTP/1.1 304 Not Modified\r\nLocation: /elsewhere\r\n\r\n", true, true,
+                   "moved here", 200},
+        AnswerCase{"unauthorized", TestHttpServer::answerWithReason(401, "Unauthorized", "who?"), false, false, "",
+                   401},
         AnswerCase{"notFound", TestHttpServer::answerWithReason(404, "Not Found", "none"), true, false, "", 404},
-        AnswerCase{"serverError", TestHttpServer::answerWithReason(500, "Internal Server Error", ""), false, false, "", 500},
+        AnswerCase{"serverError", TestHttpServer::answerWithReason(500, "Internal Server Error", ""), false, false, "",
+                   500},
         AnswerCase{"switching", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, false, "", 101},
-        AnswerCase{"redirectToHttps", TestHttpServer::answerWithReason(302, "Found", "", "Location: https://127.0.0.1/\r\n"), true, false, "", 302},
+        AnswerCase{"redirectToHttps",
+                   TestHttpServer::answerWithReason(302, "Found", "", "Location: https://127.0.0.1/\r\n"), true, false,
+                   "", 302},
         AnswerCase{"garbage", "SSH-2.0-OpenSSH\r\n\r\n", false, false, "", 0},
         AnswerCase{"noAnswer", "", false, false, "", 0},
         AnswerCase{"headCutShort", "HTTP/1.1 200 OK\r\nContent-Le", false, false, "", 0},
         AnswerCase{"bodyCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345", false, false, "", 200},
-        AnswerCase{"chunkCutShort", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", false, false, "", 200},
-        AnswerCase{"lastChunkMissing", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n", false, false, "", 200},
-        AnswerCase{"conflictingLengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false, "", 0},
+        AnswerCase{"chunkCutShort", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", false, false, "",
+                   200},
+        AnswerCase{"lastChunkMissing", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n", false, false,
+                   "", 200},
+        AnswerCase{"conflictingLengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false,
+                   false, "", 0},
         AnswerCase{"badLength", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, false, "", 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -284,8 +303,11 @@ TEST(HttpClientEvents, FollowEveryBodyInBlocks)
         {"noContent", "HTTP/1.1 204 No Content\r\n\r\n", {}, 0},
         {"untilCloseEmpty", "HTTP/1.1 200 OK\r\n\r\n", {"begin 0", "end"}, 1},
         {"untilClose", "HTTP/1.1 200 OK\r\n\r\n" + big, {}, 1},
-        {"chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n"
-                   + std::string("11170\r\n") + pattern(0x11170) + "\r\n1\r\nz\r\n0\r\n\r\n", {}, 3},
+        {"chunks",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n" + std::string("11170\r\n")
+             + pattern(0x11170) + "\r\n1\r\nz\r\n0\r\n\r\n",
+         {},
+         3},
     };
     for (const auto& c : cases) {
         TestHttpServer server([&c](const Request&, Connection& s) { s.send(c.answer); });
@@ -355,8 +377,8 @@ void redirectChain(const Request& r, Connection& s, int last, bool relative)
     if (n >= last)
         s.send(TestHttpServer::answerWithReason(200, "OK", "end of chain"));
     else
-        s.send(TestHttpServer::answerWithReason(302, "Found", "", "Location: " + std::string(relative ? "" : "/r/")
-                                                        + std::to_string(n + 1) + "\r\n"));
+        s.send(TestHttpServer::answerWithReason(
+            302, "Found", "", "Location: " + std::string(relative ? "" : "/r/") + std::to_string(n + 1) + "\r\n"));
 }
 
 TEST(HttpClientRedirects, FifteenRequestsAreAllowedNotSixteen)
@@ -389,7 +411,7 @@ TEST(HttpClientRedirects, RelativeLocationIsTakenAgainstTheCurrentUrl)
             s.send(TestHttpServer::answerWithReason(301, "Moved", "", "Location: ../files/Update.EXE?v=2#x\r\n"));
         else if (r.index == 1)
             s.send(TestHttpServer::answerWithReason(302, "Found", "",
-                                      "Location: //127.0.0.1:" + std::to_string(port) + "/abs\r\n"));
+                                                    "Location: //127.0.0.1:" + std::to_string(port) + "/abs\r\n"));
         else if (r.index == 2)
             s.send(TestHttpServer::answerWithReason(302, "Found", "", "Location: ?only=query\r\n"));
         else
@@ -431,7 +453,8 @@ TEST(HttpClientFailures, ConnectionRefused)
 TEST(HttpClientDisconnect, FromInsideWorkFailsTheRunningGet)
 {
     const std::string body = pattern(1 << 20);
-    TestHttpServer server([&](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", body)); });
+    TestHttpServer server(
+        [&](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", body)); });
     HttpClient client;
     int works = 0;
     int ends = 0;
@@ -446,7 +469,8 @@ TEST(HttpClientDisconnect, FromInsideWorkFailsTheRunningGet)
 
     // The client stays usable: the next get starts afresh.
     client.onWork = nullptr;
-    TestHttpServer next([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "fine")); });
+    TestHttpServer next(
+        [](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "fine")); });
     EXPECT_EQ(client.get(next.url()), "fine");
 }
 
@@ -490,7 +514,8 @@ TEST(HttpClientFile, HoldsExactlyTheBody)
 
 TEST(HttpClientFile, WriteErrorsFailTheGet)
 {
-    TestHttpServer server([](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "data")); });
+    TestHttpServer server(
+        [](const Request&, Connection& s) { s.send(TestHttpServer::answerWithReason(200, "OK", "data")); });
     TempFile file;
     const int readOnly = ::open(file.path.c_str(), O_RDONLY);
     HttpClient client;

@@ -26,8 +26,8 @@ struct Outcome {
     // Which limit trips first may depend on the piece sizes, so only the failure itself counts.
     bool operator==(const Outcome& o) const
     {
-        return events == o.events && body == o.body && error.empty() == o.error.empty()
-               && complete == o.complete && status == o.status;
+        return events == o.events && body == o.body && error.empty() == o.error.empty() && complete == o.complete
+            && status == o.status;
     }
 };
 
@@ -110,17 +110,34 @@ TEST(ResponseParser, ReadsTheFinalAnswer)
         bool closed = true; // the connection ends after the input
     };
     const std::vector<Case> cases = {
-        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, "hello", {"head 200", "begin 5", "end"}, true, false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+         200,
+         "hello",
+         {"head 200", "begin 5", "end"},
+         true,
+         false},
         {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 200, "", {"head 200"}, true, false},
         {"HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n", 204, "", {"head 204"}, true, false},
         {"HTTP/1.1 304 Not Modified\r\n\r\n", 304, "", {"head 304"}, true, false},
-        {"HTTP/1.1 100 Continue\r\n\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx",
-         200, "x", {"head 200", "begin 1", "end"}, true, false},
+        {"HTTP/1.1 100 Continue\r\n\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+         "1\r\n\r\nx",
+         200,
+         "x",
+         {"head 200", "begin 1", "end"},
+         true,
+         false},
         {"HTTP/1.1 200 OK\r\n\r\nabc", 200, "abc", {"head 200", "begin 0", "end"}, true},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\nabc", 200, "abc",
-         {"head 200", "begin 0", "end"}, true},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nContent-Length: 99\r\n\r\n1\r\na\r\n0\r\n\r\n", 200, "a",
-         {"head 200", "begin 1", "end"}, true, false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\nabc",
+         200,
+         "abc",
+         {"head 200", "begin 0", "end"},
+         true},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nContent-Length: 99\r\n\r\n1\r\na\r\n0\r\n\r\n",
+         200,
+         "a",
+         {"head 200", "begin 1", "end"},
+         true,
+         false},
         {"HTTP/1.1 200 OK\r\ncontent-length: 2, 2\r\n\r\nab", 200, "ab", {"head 200", "begin 2", "end"}, true, false},
         {"HTTP/1.1 200\r\nContent-Length: 1\r\n\r\na", 200, "a", {"head 200", "begin 1", "end"}, true, false},
         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab", 200, "ab", {"head 200", "begin 5"}, false},
@@ -128,9 +145,17 @@ TEST(ResponseParser, ReadsTheFinalAnswer)
         {"HTTP/1.1 200 OK\r\nContent-Length: +1\r\n\r\na", 200, "", {}, false},
         {"HTTP/1.1 200 OK\r\nBad Header: x\r\n\r\n", 200, "", {}, false},
         {"HTTP/1.1 200 OK\r\n folded-first\r\n\r\n", 200, "", {}, false},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n", 200, "a", {"head 200", "begin 1", "end"}, false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n",
+         200,
+         "a",
+         {"head 200", "begin 1", "end"},
+         false},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffffffffffff\r\n", 200, "", {"head 200"}, false},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n", 200, "a", {"head 200", "begin 1", "end"}, false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n",
+         200,
+         "a",
+         {"head 200", "begin 1", "end"},
+         false},
         {"HTTP/1.1 20x OK\r\n\r\n", 0, "", {}, false},
         {"HTTP/1.1 099 Low\r\n\r\n", 0, "", {}, false},
         {"HTTP/11 200 OK\r\n\r\n", 0, "", {}, false},

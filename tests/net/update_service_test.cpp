@@ -21,7 +21,8 @@ protected:
     {
         ASSERT_TRUE(folder_.isValid());
         service_.setProgram(QStringLiteral(KORIMO_UPDATE_SERVICE));
-        service_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--folder"), folder_.path()});
+        service_.setArguments(
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--folder"), folder_.path()});
         service_.setProcessChannelMode(QProcess::SeparateChannels);
         service_.start();
         ASSERT_TRUE(service_.waitForStarted(10000));
@@ -90,9 +91,10 @@ TEST_F(UpdateServiceTest, AnswersEverythingElseWith404)
 {
     write("version.txt", "2.1");
     const QByteArray port = base_.mid(base_.lastIndexOf(':'));
-    for (const QByteArray& target : {base_ + "/Update.asp", base_ + "/Update.asp?Command=Download",
-                                     base_ + "/Update.asp?Command=Other", base_ + "/version.txt",
-                                     base_ + "/Update.EXE", "http://127.0.0.1" + port.left(port.indexOf('/')) + "/Update.asp?Command=Version"}) {
+    for (const QByteArray& target :
+         {base_ + "/Update.asp", base_ + "/Update.asp?Command=Download", base_ + "/Update.asp?Command=Other",
+          base_ + "/version.txt", base_ + "/Update.EXE",
+          "http://127.0.0.1" + port.left(port.indexOf('/')) + "/Update.asp?Command=Version"}) {
         HttpClient client;
         EXPECT_THROW(client.get(target), HttpError) << target.toStdString();
         EXPECT_EQ(client.lastStatus(), 404) << target.toStdString();

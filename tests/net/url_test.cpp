@@ -107,7 +107,8 @@ TEST(Url, ResolvesLocationsAgainstTheCurrentUrl)
     for (const auto& c : cases)
         EXPECT_EQ(resolveReference(base, c.reference), c.result) << c.reference;
 
-    for (const std::string& bad : std::vector<std::string>{"https://h/", "ftp://h/", "/a b", "/x\r\nInjected: 1", "mailto:x@y"})
+    for (const std::string& bad :
+         std::vector<std::string>{"https://h/", "ftp://h/", "/a b", "/x\r\nInjected: 1", "mailto:x@y"})
         EXPECT_THROW(resolveReference(base, bad), HttpError) << bad;
 }
 

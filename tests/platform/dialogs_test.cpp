@@ -2,11 +2,12 @@
 #include "qt_printers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QLabel>
-#include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -71,23 +72,35 @@ TEST(QtDialogs, EachBoxHasItsTitleIconButtonsAndAnswer)
     };
     const QString text = QStringLiteral("确定要删除吗？");
     const Case cases[] = {
-        {"message", [&] { dialogs().message(nullptr, text); return false; }, QStringLiteral("Korimo"),
-         B::NoIcon, B::Ok, B::Ok, false},
-        {"confirm yes", [&] { return dialogs().confirm(nullptr, text); }, QStringLiteral("Confirm"),
-         B::Question, B::Yes | B::No, B::Yes, true},
-        {"confirm no", [&] { return dialogs().confirm(nullptr, text); }, QStringLiteral("Confirm"),
+        {"message",
+         [&] {
+             dialogs().message(nullptr, text);
+             return false;
+         },
+         QStringLiteral("Korimo"), B::NoIcon, B::Ok, B::Ok, false},
+        {"confirm yes", [&] { return dialogs().confirm(nullptr, text); }, QStringLiteral("Confirm"), B::Question,
+         B::Yes | B::No, B::Yes, true},
+        {"confirm no", [&] { return dialogs().confirm(nullptr, text); }, QStringLiteral("Confirm"), B::Question,
+         B::Yes | B::No, B::No, false},
+        {"warning question", [&] { return dialogs().warningQuestion(nullptr, text); }, QStringLiteral("Warning"),
+         B::Warning, B::Yes | B::No, B::Yes, true},
+        {"question", [&] { return dialogs().question(nullptr, QStringLiteral("提示"), text); }, QStringLiteral("提示"),
          B::Question, B::Yes | B::No, B::No, false},
-        {"warning question", [&] { return dialogs().warningQuestion(nullptr, text); },
-         QStringLiteral("Warning"), B::Warning, B::Yes | B::No, B::Yes, true},
-        {"question", [&] { return dialogs().question(nullptr, QStringLiteral("提示"), text); },
-         QStringLiteral("提示"), B::Question, B::Yes | B::No, B::No, false},
-        {"ok or cancel", [&] { return dialogs().confirmOkCancel(nullptr, text); },
-         QStringLiteral("Confirm"), B::Question, B::Ok | B::Cancel, B::Ok, true},
-        {"cancelled", [&] { return dialogs().confirmOkCancel(nullptr, text); },
-         QStringLiteral("Confirm"), B::Question, B::Ok | B::Cancel, B::Cancel, false},
-        {"error", [&] { dialogs().error(nullptr, text); return false; }, QStringLiteral("Korimo"),
-         B::Critical, B::Ok, B::Ok, false},
-        {"information", [&] { dialogs().information(nullptr, text); return false; },
+        {"ok or cancel", [&] { return dialogs().confirmOkCancel(nullptr, text); }, QStringLiteral("Confirm"),
+         B::Question, B::Ok | B::Cancel, B::Ok, true},
+        {"cancelled", [&] { return dialogs().confirmOkCancel(nullptr, text); }, QStringLiteral("Confirm"), B::Question,
+         B::Ok | B::Cancel, B::Cancel, false},
+        {"error",
+         [&] {
+             dialogs().error(nullptr, text);
+             return false;
+         },
+         QStringLiteral("Korimo"), B::Critical, B::Ok, B::Ok, false},
+        {"information",
+         [&] {
+             dialogs().information(nullptr, text);
+             return false;
+         },
          QStringLiteral("Korimo"), B::Information, B::Ok, B::Ok, false},
     };
     for (const Case& c : cases) {
@@ -129,8 +142,10 @@ TEST(QtDialogs, FileDialogsOfferTheFiltersAndTheProposedNameAndReturnTheChoice)
         bool save;
         bool accept;
     };
-    const Case cases[] = {{"open, chosen", false, true}, {"open, cancelled", false, false},
-                          {"save, chosen", true, true}, {"save, cancelled", true, false}};
+    const Case cases[] = {{"open, chosen", false, true},
+                          {"open, cancelled", false, false},
+                          {"save, chosen", true, true},
+                          {"save, cancelled", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SeenFileDialog seen;
@@ -154,9 +169,8 @@ TEST(QtDialogs, FileDialogsOfferTheFiltersAndTheProposedNameAndReturnTheChoice)
             }
         });
         const QString filter = QStringLiteral("位图文件|*.bmp|所有文件|*.*");
-        const std::optional<QString> answer =
-            c.save ? dialogs().saveFile(nullptr, filter, QStringLiteral("曲线"))
-                   : dialogs().openFile(nullptr, filter, QStringLiteral("曲线"));
+        const std::optional<QString> answer = c.save ? dialogs().saveFile(nullptr, filter, QStringLiteral("曲线"))
+                                                     : dialogs().openFile(nullptr, filter, QStringLiteral("曲线"));
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.filters, (QStringList{QStringLiteral("位图文件 (*.bmp)"), QStringLiteral("所有文件 (*.*)")}));
         EXPECT_EQ(seen.mode, c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -199,12 +213,52 @@ TEST(QtDialogs, TheDateQuestionProposesTheDayAndReturnsTheChosenOne)
             field->setDate(QDate(2026, 11, 17));
             buttons->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
-        const std::optional<QDate> answer =
-            dialogs().askDate(nullptr, QStringLiteral("新周期的第一天："), QDate(2026, 11, 19));
+        const std::optional<QDate> answer = dialogs().askDate(nullptr, QStringLiteral("新周期的第一天："),
+                                                              QDate(2026, 11, 19));
         ASSERT_TRUE(shown);
         EXPECT_EQ(title, QStringLiteral("Korimo"));
         EXPECT_EQ(label, QStringLiteral("新周期的第一天："));
         EXPECT_EQ(proposed, QDate(2026, 11, 19));
         EXPECT_EQ(answer, c.accept ? std::optional<QDate>(QDate(2026, 11, 17)) : std::nullopt);
+    }
+}
+
+TEST(QtDialogs, ThePassphraseQuestionHidesWhatIsTypedAndReturnsIt)
+{
+    platform::setDialogs(nullptr);
+    struct Case {
+        const char* what;
+        bool accept;
+    };
+    for (const Case c : {Case{"given", true}, Case{"cancelled", false}}) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        QString title;
+        QString label;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        whenModalIsUp([&](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>(QStringLiteral("PassphraseEdit"));
+            auto* buttons = modal->findChild<QDialogButtonBox*>();
+            if (field == nullptr || buttons == nullptr) {
+                modal->close();
+                return;
+            }
+            shown = true;
+            title = modal->windowTitle();
+            if (const auto* text = modal->findChild<QLabel*>())
+                label = text->text();
+            echo = field->echoMode();
+            field->setText(QStringLiteral("秘密 words"));
+            buttons->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        const std::optional<Secret> answer = dialogs().askPassphrase(nullptr, QStringLiteral("请输入密码："));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(title, QStringLiteral("Korimo"));
+        EXPECT_EQ(label, QStringLiteral("请输入密码："));
+        EXPECT_EQ(echo, QLineEdit::Password);
+        ASSERT_EQ(answer.has_value(), c.accept);
+        if (answer) {
+            EXPECT_EQ(QByteArray(answer->data(), answer->size()), QStringLiteral("秘密 words").toUtf8());
+        }
     }
 }

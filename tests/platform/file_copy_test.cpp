@@ -43,8 +43,7 @@ TEST_F(FileCopyTest, PublishedCopyHasEveryByteAndLeavesNoTemporary)
     QString why;
     const QString temporary = platform::copyToTemporary(source, dir.path(), QStringLiteral("copy.bin"), &why);
     ASSERT_FALSE(temporary.isEmpty()) << why.toStdString();
-    ASSERT_TRUE(platform::publishNoReplace(temporary, at(QStringLiteral("copy.bin")), &why))
-        << why.toStdString();
+    ASSERT_TRUE(platform::publishNoReplace(temporary, at(QStringLiteral("copy.bin")), &why)) << why.toStdString();
     EXPECT_EQ(readAll(at(QStringLiteral("copy.bin"))), content);
     EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("copy.bin"), QStringLiteral("source.bin")}));
 }
@@ -101,7 +100,8 @@ TEST_F(FileCopyTest, FailuresReportWhy)
     };
     for (const Case& c : cases) {
         QString why;
-        EXPECT_TRUE(platform::copyToTemporary(c.source, c.folder, QStringLiteral("copy.bin"), &why).isEmpty()) << c.what;
+        EXPECT_TRUE(platform::copyToTemporary(c.source, c.folder, QStringLiteral("copy.bin"), &why).isEmpty())
+            << c.what;
         EXPECT_FALSE(why.isEmpty()) << c.what;
         EXPECT_EQ(namesIn(dir.path()), QStringList(QStringLiteral("source.bin"))) << c.what;
     }
@@ -140,8 +140,9 @@ TEST_F(FileCopyTest, ReplacingKeepsTheOldFileUnderTheKeptName)
         << why.toStdString();
     EXPECT_EQ(readAll(at(QStringLiteral("target.bin"))), QByteArray("new"));
     EXPECT_EQ(readAll(at(QStringLiteral("target.bin.bak"))), QByteArray("old"));
-    EXPECT_EQ(namesIn(dir.path()), QStringList({QStringLiteral("source.bin"), QStringLiteral("target.bin"),
-                                                QStringLiteral("target.bin.bak")}));
+    EXPECT_EQ(
+        namesIn(dir.path()),
+        QStringList({QStringLiteral("source.bin"), QStringLiteral("target.bin"), QStringLiteral("target.bin.bak")}));
 
     // A replacement that is not there changes nothing.
     EXPECT_FALSE(platform::replaceKeeping(at(QStringLiteral("gone.bin")), at(QStringLiteral("target.bin")),
@@ -187,11 +188,11 @@ TEST_F(FileCopyTest, ATemporaryFileIsOnThePendingDeletionsListWhileItHasItsTempo
         const char* how;
         std::function<void(const QString&)> finish;
     } cases[] = {
-        {"published", [&](const QString& t) { EXPECT_TRUE(platform::publishNoReplace(t, at(QStringLiteral("published.mdb")))); }},
+        {"published",
+         [&](const QString& t) { EXPECT_TRUE(platform::publishNoReplace(t, at(QStringLiteral("published.mdb")))); }},
         {"renamed over a file", [&](const QString& t) { EXPECT_TRUE(platform::replaceFile(t, source)); }},
-        {"replacing a file that is kept", [&](const QString& t) {
-             EXPECT_TRUE(platform::replaceKeeping(t, source, at(QStringLiteral("kept.mdb"))));
-         }},
+        {"replacing a file that is kept",
+         [&](const QString& t) { EXPECT_TRUE(platform::replaceKeeping(t, source, at(QStringLiteral("kept.mdb")))); }},
         {"removed", [&](const QString& t) { platform::removeTemporary(t); }},
     };
     for (const auto& c : cases) {

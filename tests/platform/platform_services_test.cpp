@@ -1,7 +1,7 @@
-#include "qt_printers.h"
 #include "modal_driver.h"
 #include "platform/connectivity.h"
 #include "platform/process.h"
+#include "qt_printers.h"
 #include "test_http_server.h"
 
 #include <QDir>
@@ -81,8 +81,7 @@ void PrintTo(const RunningCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RunningUpdaterTest : public PendingDeletionsTest,
-                           public ::testing::WithParamInterface<RunningCase> {};
+class RunningUpdaterTest : public PendingDeletionsTest, public ::testing::WithParamInterface<RunningCase> { };
 
 TEST_P(RunningUpdaterTest, IsKeptUntilItEnds)
 {
@@ -130,8 +129,8 @@ TEST(RealProcesses, StartsTheProgramWithItsArguments)
     ASSERT_TRUE(dir.isValid());
     const QString program = dir.path() + QStringLiteral("/Update.EXE");
     const QString out = dir.path() + QStringLiteral("/args.txt");
-    ASSERT_TRUE(writeFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \""
-                                       + out.toUtf8() + "\"\n"));
+    ASSERT_TRUE(
+        writeFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + out.toUtf8() + "\"\n"));
     QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
 
     EXPECT_TRUE(processes().startDetached(program, {QStringLiteral("/w:4242")}));
@@ -209,8 +208,8 @@ TEST(Connectivity, SaysNoToAUrlTheRequestsWouldRefuse)
 {
     TestHttpServer server([](const TestHttpServer::Request&, TestHttpServer::Connection&) {});
     const QByteArray address = "127.0.0.1:" + QByteArray::number(server.port());
-    for (const QByteArray& url : {"https://" + address + "/", address + "/korimo", "http://u@" + address + "/",
-                                  "http://" + address + "/a b"}) {
+    for (const QByteArray& url :
+         {"https://" + address + "/", address + "/korimo", "http://u@" + address + "/", "http://" + address + "/a b"}) {
         EXPECT_FALSE(canOpenTcpConnection(url, 3000)) << url.constData();
     }
 }
@@ -226,7 +225,7 @@ void PrintTo(const UnreachableCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ConnectivityUnreachable : public ::testing::TestWithParam<UnreachableCase> {};
+class ConnectivityUnreachable : public ::testing::TestWithParam<UnreachableCase> { };
 
 TEST_P(ConnectivityUnreachable, SaysNo)
 {
@@ -235,10 +234,9 @@ TEST_P(ConnectivityUnreachable, SaysNo)
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, ConnectivityUnreachable,
-    ::testing::Values(
-        UnreachableCase{"ClosedPort",
-                        "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort()) + "/u"},
-        UnreachableCase{"UnknownName", "http://no-such-host.invalid/u"}),
+    ::testing::Values(UnreachableCase{"ClosedPort",
+                                      "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort()) + "/u"},
+                      UnreachableCase{"UnknownName", "http://no-such-host.invalid/u"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

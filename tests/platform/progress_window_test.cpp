@@ -68,7 +68,8 @@ TEST_F(ShownAtOnce, TheWindowShowsTheStepsDoneOfTheTotalAndCancelStopsTheWork)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("导入CSV"));
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("LabelProgress"))->text(), QStringLiteral("已保存1个周期，共4个"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("LabelProgress"))->text(),
+              QStringLiteral("已保存1个周期，共4个"));
     auto* cancel = window->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), QStringLiteral("取消"));

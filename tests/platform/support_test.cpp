@@ -43,6 +43,17 @@ TEST(ErrorBox, TheGuardShowsAnEscapingErrorAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("plain failure."));
 }
 
+// A value the program does not take is no failure: the user reads why in a plain message, as
+// the commands' own checks say it, without the full stop the error box adds.
+TEST(ErrorBox, TheGuardShowsARefusalAsAPlainMessage)
+{
+    korimo::testing::ScriptedDialogs dialogs;
+    guarded(nullptr, [] { throw Refusal(QStringLiteral("超过100天请拆分为多个周期，否则曲线不直观！")); });
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, korimo::testing::ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("超过100天请拆分为多个周期，否则曲线不直观！"));
+}
+
 TEST(IniFile, ReadsValuesAsTheClassicProfileReaderDoes)
 {
     QTemporaryDir dir;
@@ -57,10 +68,12 @@ TEST(IniFile, ReadsValuesAsTheClassicProfileReaderDoes)
                 "[Ver]\n"
                 "Ver=\"3.1\"\n"
                 "Empty=\n"
-                "Long=" + QByteArray(3000, 'a') + "\n"
-                "Name=体温\n"
-                "[Ver]\n"
-                "Other=later section ignored\n");
+                "Long="
+                + QByteArray(3000, 'a')
+                + "\n"
+                  "Name=体温\n"
+                  "[Ver]\n"
+                  "Other=later section ignored\n");
     }
     const struct {
         const char* section;
@@ -79,7 +92,7 @@ TEST(IniFile, ReadsValuesAsTheClassicProfileReaderDoes)
     for (const auto& c : cases)
         EXPECT_EQ(platform::readIniString(file, QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value)
             << c.section << "/" << c.key;
-    EXPECT_EQ(platform::readIniString(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("Ver"),
-                                      QStringLiteral("Ver")),
-              QString());
+    EXPECT_EQ(
+        platform::readIniString(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("Ver"), QStringLiteral("Ver")),
+        QString());
 }

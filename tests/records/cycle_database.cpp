@@ -11,8 +11,7 @@ CycleDatabase::CycleDatabase() : cycles(connection), records(connection), scratc
     reopen();
 }
 
-qint64 CycleDatabase::addCycle(const QDate& start, int days, const QString& note,
-                               const std::vector<TestDay>& values)
+qint64 CycleDatabase::addCycle(const QDate& start, int days, const QString& note, const std::vector<TestDay>& values)
 {
     const qint64 id = storeCycle(connection, start, days, note, values);
     reopen();
@@ -34,8 +33,8 @@ void CycleDatabase::reopen()
 
 records::CycleContext CycleDatabase::context()
 {
-    return {connection, cycles, records, scratch, [this] { ++selections; },
-            [this](qint64 id) { deleted.push_back(id); }};
+    return {
+        connection, cycles, records, scratch, [this] { ++selections; }, [this](qint64 id) { deleted.push_back(id); }};
 }
 
 std::vector<StoredDay> CycleDatabase::storedDays(qint64 id) const
@@ -52,8 +51,7 @@ std::vector<StoredDay> CycleDatabase::storedDays(qint64 id) const
         days.push_back({static_cast<int>(q.fieldByName(QStringLiteral("序号")).asInteger()),
                         toDate(q.fieldByName(QStringLiteral("日期")).asDateTime()),
                         temperature.isNull() ? std::nullopt : std::optional(temperature.asFloat()),
-                        q.fieldByName(QStringLiteral("月经")).asText(),
-                        q.fieldByName(QStringLiteral("同房")).asText(),
+                        q.fieldByName(QStringLiteral("月经")).asText(), q.fieldByName(QStringLiteral("同房")).asText(),
                         q.fieldByName(QStringLiteral("备注")).asText()});
     }
     return days;

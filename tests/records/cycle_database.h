@@ -32,8 +32,7 @@ public:
 
     // Stores a cycle with its day records, as an earlier session would have, and reopens the
     // cycles list on the first row.
-    qint64 addCycle(const QDate& start, int days, const QString& note = {},
-                    const std::vector<TestDay>& values = {});
+    qint64 addCycle(const QDate& start, int days, const QString& note = {}, const std::vector<TestDay>& values = {});
     // Opens the cycles list on its first row and the records of that cycle.
     void reopen();
 

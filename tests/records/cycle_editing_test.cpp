@@ -60,14 +60,9 @@ TEST(SaveCycle, TheChecksRefuseBadLengthsAndAMissingStartDateFirst)
         const QString* message; // nullptr: saved
     };
     const Case cases[] = {
-        {"2010-01-01", "100", nullptr},
-        {"2010-01-01", "1", nullptr},
-        {"2010-01-01", "101", &kTooManyDays},
-        {"2010-01-01", "0", &kEnterDays},
-        {"2010-01-01", "", &kEnterDays},
-        {"2010-01-01", "-3", &kDaysOutOfRange},
-        {"", "101", &kEnterStartDate},
-        {"", "", &kEnterStartDate},
+        {"2010-01-01", "100", nullptr},   {"2010-01-01", "1", nullptr},    {"2010-01-01", "101", &kTooManyDays},
+        {"2010-01-01", "0", &kEnterDays}, {"2010-01-01", "", &kEnterDays}, {"2010-01-01", "-3", &kDaysOutOfRange},
+        {"", "101", &kEnterStartDate},    {"", "", &kEnterStartDate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " / " + c.days);
@@ -78,8 +73,7 @@ TEST(SaveCycle, TheChecksRefuseBadLengthsAndAMissingStartDateFirst)
         EXPECT_EQ(saved, c.message == nullptr);
         if (saved) {
             EXPECT_TRUE(dialogs.shown().empty());
-            EXPECT_EQ(data.storedRows(QStringLiteral("select * from Heat")),
-                      QString::fromUtf8(c.days).toInt());
+            EXPECT_EQ(data.storedRows(QStringLiteral("select * from Heat")), QString::fromUtf8(c.days).toInt());
         } else {
             EXPECT_EQ(dialogs.texts(), QStringList{*c.message});
             EXPECT_EQ(data.storedRows(QStringLiteral("select * from Comment")), 0) << "nothing stored";
@@ -182,8 +176,8 @@ TEST(DeleteCycle, AFailureInsideTheTransactionRollsBothTablesBack)
 {
     CycleDatabase data;
     data.addCycle(QDate(2010, 1, 1), 28);
-    data.connection.execute(QStringLiteral(
-        "create trigger refuse before delete on Comment begin select raise(abort, 'refused'); end"));
+    data.connection.execute(
+        QStringLiteral("create trigger refuse before delete on Comment begin select raise(abort, 'refused'); end"));
     ScriptedDialogs dialogs;
     dialogs.answer(true);
     deleteCycle(nullptr, data.context());

@@ -14,13 +14,9 @@ TEST(ToggleFlag, TurnsYesAndNoIntoEachOtherInTheFlagColumnsOnly)
         const char* before;
         const char* after;
     } cases[] = {
-        {"月经", "－", "√"},
-        {"月经", "√", "－"},
-        {"同房", "－", "√"},
-        {"同房", "√", "－"},
-        {"月经", "是", "是"}, // other text stays
-        {"同房", "", ""},
-        {"备注", "－", "－"}, // not a flag column
+        {"月经", "－", "√"}, {"月经", "√", "－"},  {"同房", "－", "√"},
+        {"同房", "√", "－"}, {"月经", "是", "是"}, // other text stays
+        {"同房", "", ""},    {"备注", "－", "－"}, // not a flag column
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.before);

@@ -26,10 +26,10 @@ TEST(CycleHoldingDay, FindsTheCycleWhoseDaysHoldTheDateTheLatestWhenSeveralDo)
         qint64 cycle;
     };
     const Case cases[] = {
-        {QDate(2026, 1, 1), first},       {QDate(2026, 1, 28), first},   {QDate(2026, 1, 29), second},
-        {QDate(2026, 2, 27), second},     {QDate(2026, 3, 29), overlapping}, {QDate(2026, 3, 30), latest},
-        {QDate(2026, 4, 6), latest},      {QDate(2026, 4, 27), 0},      {QDate(2025, 12, 31), 0},
-        {QDate(2026, 5, 10), shortened},  {QDate(2026, 5, 11), 0},
+        {QDate(2026, 1, 1), first},      {QDate(2026, 1, 28), first},       {QDate(2026, 1, 29), second},
+        {QDate(2026, 2, 27), second},    {QDate(2026, 3, 29), overlapping}, {QDate(2026, 3, 30), latest},
+        {QDate(2026, 4, 6), latest},     {QDate(2026, 4, 27), 0},           {QDate(2025, 12, 31), 0},
+        {QDate(2026, 5, 10), shortened}, {QDate(2026, 5, 11), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cycleHoldingDay(data.connection, c.day), c.cycle) << c.day.toString(Qt::ISODate).toStdString();

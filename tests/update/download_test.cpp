@@ -76,8 +76,7 @@ protected:
     {
         checker.SetVersion(QStringLiteral("2.0"));
         checker.SetVersionURL(QString::fromLatin1(server.url("/Update.asp?Command=Version")));
-        checker.SetDownloadURL(
-            QString::fromLatin1(server.url("/Update.asp?Command=Download&Version=<VERSION>")));
+        checker.SetDownloadURL(QString::fromLatin1(server.url("/Update.asp?Command=Download&Version=<VERSION>")));
         checker.SetProgramFolder(folder_.path());
         ASSERT_EQ(checker.GetNewestVersion(), QByteArray("2.1"));
     }
@@ -103,8 +102,7 @@ TEST_F(DownloadTest, SuccessWritesTheBodyAndStartsTheUpdater)
 {
     const QByteArray body = updaterBody(200000); // several blocks of the client
     TestHttpServer server([&](const Request& r, Connection& c) {
-        c.send(isVersionQuery(r) ? TestHttpServer::answer(200, "2.1")
-                                 : TestHttpServer::answer(200, body));
+        c.send(isVersionQuery(r) ? TestHttpServer::answer(200, "2.1") : TestHttpServer::answer(200, body));
     });
     TVexorUpdate checker;
     prepare(checker, server);
@@ -138,13 +136,12 @@ TEST_F(DownloadTest, TheUpdaterIsTheOwnersAloneAndExecutableByHer)
         if (olderFileThere) {
             QFile old(updater_);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.setPermissions(QFile::permissions(updater_) | QFile::ReadOther | QFile::ExeOther
-                               | QFile::ExeGroup);
+            old.setPermissions(QFile::permissions(updater_) | QFile::ReadOther | QFile::ExeOther | QFile::ExeGroup);
         }
         TVexorUpdate checker;
         prepare(checker, server);
         EXPECT_TRUE(checker.DownloadUpdate());
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(QFile::encodeName(updater_).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0700u) << std::oct << (st.st_mode & 07777);
     }
@@ -221,8 +218,7 @@ TEST_F(DownloadTest, RetryAfterAFailureKeepsOnlyTheNewBody)
 TEST_F(DownloadTest, NoToTheRetryQuestionGivesUp)
 {
     TestHttpServer server([&](const Request& r, Connection& c) {
-        c.send(isVersionQuery(r) ? TestHttpServer::answer(200, "2.1")
-                                 : TestHttpServer::answer(404, "not here"));
+        c.send(isVersionQuery(r) ? TestHttpServer::answer(200, "2.1") : TestHttpServer::answer(404, "not here"));
     });
     TVexorUpdate checker;
     prepare(checker, server);
@@ -278,7 +274,7 @@ TEST_F(DownloadTest, ADownloadThatWouldFillTheDiskStopsWithTheFailureQuestion)
 {
     const struct {
         const char* what;
-        QByteArray head;  // the answer's head; the body follows
+        QByteArray head; // the answer's head; the body follows
         int bodyBytes;
         std::int64_t spare; // free bytes beyond the 64 MiB kept, before any byte is written
     } cases[] = {
@@ -301,9 +297,8 @@ TEST_F(DownloadTest, ADownloadThatWouldFillTheDiskStopsWithTheFailureQuestion)
                 sent += block.size();
         });
         const QString updater = updater_;
-        platform::setFreeSpaceProbe([&](const QString&) {
-            return TDownloadThread::kSpareBytes + c.spare - QFileInfo(updater).size();
-        });
+        platform::setFreeSpaceProbe(
+            [&](const QString&) { return TDownloadThread::kSpareBytes + c.spare - QFileInfo(updater).size(); });
         TVexorUpdate checker;
         prepare(checker, server);
         dialogs_.clear();
@@ -330,8 +325,7 @@ void PrintTo(const ProgressCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DownloadProgressTest : public DownloadTest,
-                             public ::testing::WithParamInterface<ProgressCase> {};
+class DownloadProgressTest : public DownloadTest, public ::testing::WithParamInterface<ProgressCase> { };
 
 TEST_P(DownloadProgressTest, LabelAndBarShowTheCounts)
 {
@@ -376,10 +370,9 @@ TEST_P(DownloadProgressTest, LabelAndBarShowTheCounts)
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, DownloadProgressTest,
-    ::testing::Values(
-        ProgressCase{"Announced", "HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n",
-                     "正在下载升级程序(1.50KB/4.77MB)..", 5000000},
-        ProgressCase{"Unannounced", "HTTP/1.1 200 OK\r\n\r\n", "正在下载升级程序(1.50KB/0B)..", 0}),
+    ::testing::Values(ProgressCase{"Announced", "HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n",
+                                   "正在下载升级程序(1.50KB/4.77MB)..", 5000000},
+                      ProgressCase{"Unannounced", "HTTP/1.1 200 OK\r\n\r\n", "正在下载升级程序(1.50KB/0B)..", 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DownloadTest, TargetThatCannotBeCreatedIsReported)

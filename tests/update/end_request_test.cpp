@@ -75,6 +75,7 @@ public:
     {
         return scripted_.askDate(p, t, proposed);
     }
+    std::optional<Secret> askPassphrase(QWidget* p, const QString& t) override { return scripted_.askPassphrase(p, t); }
     std::optional<QString> openFile(QWidget* p, const QString& f, const QString& n) override
     {
         return scripted_.openFile(p, f, n);

@@ -3,8 +3,8 @@
 #include "platform/connectivity.h"
 #include "platform/process.h"
 
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <vector>
@@ -46,10 +46,7 @@ public:
 // cursor shape that was up while it was asked.
 class FakeConnectivity final : public platform::Connectivity {
 public:
-    explicit FakeConnectivity(bool reachable) : reachable_(reachable)
-    {
-        platform::setConnectivity(this);
-    }
+    explicit FakeConnectivity(bool reachable) : reachable_(reachable) { platform::setConnectivity(this); }
     ~FakeConnectivity() override { platform::setConnectivity(nullptr); }
 
     bool canConnect(const QByteArray& url) override

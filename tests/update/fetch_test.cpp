@@ -1,8 +1,8 @@
-#include "qt_printers.h"
 #include "core/error.h"
+#include "net/http_client.h"
+#include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "test_http_server.h"
-#include "net/http_client.h"
 #include "update/fetch.h"
 #include "update/version.h"
 #include "update/vexor_update.h"
@@ -31,14 +31,12 @@ void PrintTo(const FetchCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FetchTextTest : public ::testing::TestWithParam<FetchCase> {};
+class FetchTextTest : public ::testing::TestWithParam<FetchCase> { };
 
 TEST_P(FetchTextTest, ReturnsTheBodyOrZero)
 {
     const QByteArray answer = GetParam().answer;
-    TestHttpServer server([&](const TestHttpServer::Request&, TestHttpServer::Connection& c) {
-        c.send(answer);
-    });
+    TestHttpServer server([&](const TestHttpServer::Request&, TestHttpServer::Connection& c) { c.send(answer); });
     const QByteArray url = server.url("/Update.asp?Command=Version");
     EXPECT_EQ(FetchText(url), GetParam().result);
 
@@ -52,19 +50,18 @@ TEST_P(FetchTextTest, ReturnsTheBodyOrZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FetchTextTest,
-    ::testing::Values(
-        FetchCase{"Ok", TestHttpServer::answer(200, "2.1"), "2.1"},
-        FetchCase{"ByteForByte", TestHttpServer::answer(200, " 2.1\r\n"), " 2.1\r\n"},
-        FetchCase{"GbkBody", TestHttpServer::answer(200, "\xb0\xe6 3"), "\xb0\xe6 3"},
-        FetchCase{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", ""},
-        FetchCase{"EmptyOk", TestHttpServer::answer(200, ""), ""},
-        FetchCase{"NotFound", TestHttpServer::answer(404, "missing"), "0"},
-        FetchCase{"ServerError", TestHttpServer::answer(500, "oops"), "0"},
-        FetchCase{"Redirect", TestHttpServer::answer(302, "", "Location: /elsewhere\r\n"), "0"},
-        FetchCase{"OkWithLocation", TestHttpServer::answer(200, "2.1", "Location: /x\r\n"), "0"},
-        FetchCase{"CutShort", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n2.1", "0"},
-        FetchCase{"Garbage", "not http at all\r\n\r\n", "0"},
-        FetchCase{"CookieAnswer", TestHttpServer::answer(200, "2.2", "Set-Cookie: a=1\r\n"), "2.2"}),
+    ::testing::Values(FetchCase{"Ok", TestHttpServer::answer(200, "2.1"), "2.1"},
+                      FetchCase{"ByteForByte", TestHttpServer::answer(200, " 2.1\r\n"), " 2.1\r\n"},
+                      FetchCase{"GbkBody", TestHttpServer::answer(200, "\xb0\xe6 3"), "\xb0\xe6 3"},
+                      FetchCase{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", ""},
+                      FetchCase{"EmptyOk", TestHttpServer::answer(200, ""), ""},
+                      FetchCase{"NotFound", TestHttpServer::answer(404, "missing"), "0"},
+                      FetchCase{"ServerError", TestHttpServer::answer(500, "oops"), "0"},
+                      FetchCase{"Redirect", TestHttpServer::answer(302, "", "Location: /elsewhere\r\n"), "0"},
+                      FetchCase{"OkWithLocation", TestHttpServer::answer(200, "2.1", "Location: /x\r\n"), "0"},
+                      FetchCase{"CutShort", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n2.1", "0"},
+                      FetchCase{"Garbage", "not http at all\r\n\r\n", "0"},
+                      FetchCase{"CookieAnswer", TestHttpServer::answer(200, "2.2", "Set-Cookie: a=1\r\n"), "2.2"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FetchText, NoServerGivesZero)
@@ -151,9 +148,9 @@ TEST(TVexorUpdate, EveryQueryOverwritesTheNewestVersion)
     int calls = 0;
     TestHttpServer server([&](const TestHttpServer::Request&, TestHttpServer::Connection& c) {
         ++calls;
-        c.send(calls == 1 ? TestHttpServer::answer(200, "2.1")
-                          : calls == 2 ? TestHttpServer::answer(404, "")
-                                       : TestHttpServer::answer(200, ""));
+        c.send(calls == 1       ? TestHttpServer::answer(200, "2.1")
+                   : calls == 2 ? TestHttpServer::answer(404, "")
+                                : TestHttpServer::answer(200, ""));
     });
     TVexorUpdate checker;
     checker.SetVersionURL(QString::fromLatin1(server.url("/Update.asp?Command=Version")));
@@ -167,7 +164,7 @@ TEST(TVexorUpdate, EveryQueryOverwritesTheNewestVersion)
 
 // DownloadUpdate refuses to run before a successful version query: on a fresh checker, after a
 // failed query and after the service answered "0". No window opens and nothing is requested.
-class DownloadUpdateRefusal : public ::testing::TestWithParam<int> {};
+class DownloadUpdateRefusal : public ::testing::TestWithParam<int> { };
 
 TEST_P(DownloadUpdateRefusal, RaisesTheNotCheckedError)
 {
@@ -182,8 +179,7 @@ TEST_P(DownloadUpdateRefusal, RaisesTheNotCheckedError)
     TVexorUpdate checker;
     checker.SetVersion(QStringLiteral("2.0"));
     checker.SetVersionURL(QString::fromLatin1(server.url("/Update.asp?Command=Version")));
-    checker.SetDownloadURL(
-        QString::fromLatin1(server.url("/Update.asp?Command=Download&Version=<VERSION>")));
+    checker.SetDownloadURL(QString::fromLatin1(server.url("/Update.asp?Command=Download&Version=<VERSION>")));
     if (versionStatus != 0) {
         EXPECT_EQ(checker.GetNewestVersion(), QByteArray("0"));
     }

@@ -102,8 +102,7 @@ void PrintTo(const VerdictCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class UpdateWindowVerdict : public UpdateWindowTest,
-                            public ::testing::WithParamInterface<VerdictCase> {};
+class UpdateWindowVerdict : public UpdateWindowTest, public ::testing::WithParamInterface<VerdictCase> { };
 
 TEST_P(UpdateWindowVerdict, ShowsVersionsAndVerdict)
 {
@@ -138,16 +137,15 @@ TEST_P(UpdateWindowVerdict, ShowsVersionsAndVerdict)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UpdateWindowVerdict,
-    ::testing::Values(
-        VerdictCase{"Newer", "2.0", TestHttpServer::answer(200, "2.1"), "2.1", true},
-        VerdictCase{"Equal", "2.0", TestHttpServer::answer(200, "2.0"), "2.0", false},
-        VerdictCase{"Older", "2.1", TestHttpServer::answer(200, "2.0"), "2.0", false},
-        VerdictCase{"BytewiseNewer", "1.10", TestHttpServer::answer(200, "1.9"), "1.9", true},
-        VerdictCase{"TrailingCrLf", "2.0", TestHttpServer::answer(200, "2.0\r\n"), "2.0\r\n", true},
-        VerdictCase{"GbkAnswer", "2.0", TestHttpServer::answer(200, "2.0\xb0\xe6"), "2.0版", true},
-        VerdictCase{"FailedQuery", "2.0", TestHttpServer::answer(404, "gone"), "0", false},
-        VerdictCase{"RedirectedQuery", "2.0", TestHttpServer::answer(302, "", "Location: /v\r\n"),
-                    "0", false}),
+    ::testing::Values(VerdictCase{"Newer", "2.0", TestHttpServer::answer(200, "2.1"), "2.1", true},
+                      VerdictCase{"Equal", "2.0", TestHttpServer::answer(200, "2.0"), "2.0", false},
+                      VerdictCase{"Older", "2.1", TestHttpServer::answer(200, "2.0"), "2.0", false},
+                      VerdictCase{"BytewiseNewer", "1.10", TestHttpServer::answer(200, "1.9"), "1.9", true},
+                      VerdictCase{"TrailingCrLf", "2.0", TestHttpServer::answer(200, "2.0\r\n"), "2.0\r\n", true},
+                      VerdictCase{"GbkAnswer", "2.0", TestHttpServer::answer(200, "2.0\xb0\xe6"), "2.0版", true},
+                      VerdictCase{"FailedQuery", "2.0", TestHttpServer::answer(404, "gone"), "0", false},
+                      VerdictCase{"RedirectedQuery", "2.0", TestHttpServer::answer(302, "", "Location: /v\r\n"), "0",
+                                  false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UpdateWindowTest, CloseButtonClosesTheWindow)
@@ -186,8 +184,7 @@ TEST_F(UpdateWindowTest, UnreachableServiceShowsOnlyTheMessage)
 TEST_F(UpdateWindowTest, RealConnectivityTestFindsNoService)
 {
     const QString host = QStringLiteral("127.0.0.1:%1").arg(TestHttpServer::closedPort());
-    runUpdateCommand(nullptr, UpdateSettings{folder_.path(), host, QStringLiteral("2.0")},
-                     endProgram_);
+    runUpdateCommand(nullptr, UpdateSettings{folder_.path(), host, QStringLiteral("2.0")}, endProgram_);
     EXPECT_EQ(dialogs_.texts(), QStringList{kOffline});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -409,8 +406,7 @@ TEST_F(UpdateWindowTest, VersionBelowZeroWithAFailedQueryReportsTheError)
     EXPECT_EQ(seen.newest, QStringLiteral("0"));
     EXPECT_EQ(seen.button, QStringLiteral("更新"));
     EXPECT_TRUE(visibleAfter);
-    EXPECT_EQ(dialogs_.texts(ScriptedDialogs::Kind::Error),
-              QStringList{QStringLiteral("还没有检查最新版本.")});
+    EXPECT_EQ(dialogs_.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("还没有检查最新版本.")});
     EXPECT_EQ(ends_, 0);
     EXPECT_EQ(TVexorUpdate::liveInstances(), 0);
 }

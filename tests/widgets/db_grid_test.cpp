@@ -112,28 +112,19 @@ protected:
         QWidget* focus = QApplication::focusWidget();
         return focus != nullptr ? focus : grid;
     }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(focusTarget(), k, mods);
-    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(focusTarget(), k, mods); }
     // Each character goes to whatever has the focus: the first one opens the editor.
     void type(const QString& text)
     {
         for (const QChar c : text)
             QTest::keyClick(focusTarget(), c.toLatin1());
     }
-    QPoint cell(int row, int column) const
-    {
-        return grid->visualRect(grid->model()->index(row, column)).center();
-    }
+    QPoint cell(int row, int column) const { return grid->visualRect(grid->model()->index(row, column)).center(); }
     void click(int row, int column)
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell(row, column));
     }
-    QString shown(int row, int column) const
-    {
-        return grid->model()->index(row, column).data().toString();
-    }
+    QString shown(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
     // A value as stored in the database, read by a query of its own.
     QString stored(const QString& sql)
     {
@@ -347,9 +338,24 @@ TEST_F(DbGridTest, UntouchedNewRowIsDroppedMovingUp)
         int rowAfter;
     };
     const std::vector<Case> cases{
-        {"Insert ahead of row 1", [this] { click(1, kNote); key(Qt::Key_Insert); }, 0},
-        {"Insert ahead of row 0", [this] { click(0, kNote); key(Qt::Key_Insert); }, 0},
-        {"appended by Down on the last row", [this] { click(2, kNote); key(Qt::Key_Down); }, 2},
+        {"Insert ahead of row 1",
+         [this] {
+             click(1, kNote);
+             key(Qt::Key_Insert);
+         },
+         0},
+        {"Insert ahead of row 0",
+         [this] {
+             click(0, kNote);
+             key(Qt::Key_Insert);
+         },
+         0},
+        {"appended by Down on the last row",
+         [this] {
+             click(2, kNote);
+             key(Qt::Key_Down);
+         },
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -399,8 +405,7 @@ TEST_F(DbGridTest, IndicatorMarksTheCurrentRowDifferentlyForEachState)
     click(1, kNote);
     const auto marker = [this] {
         QHeaderView* indicator = grid->verticalHeader();
-        const QRect section(0, indicator->sectionViewportPosition(1), indicator->width(),
-                            indicator->sectionSize(1));
+        const QRect section(0, indicator->sectionViewportPosition(1), indicator->width(), indicator->sectionSize(1));
         return indicator->viewport()->grab(section).toImage();
     };
     const QImage browsing = marker();
@@ -427,9 +432,8 @@ TEST_F(DbGridTest, KeyDownHandlerCanSwallowTheKey)
 {
     openCycles(3);
     // The main window's guard: Down on the last row never reaches the grid.
-    grid->setOnKeyDown([this](const QKeyEvent& e) {
-        return e.key() == Qt::Key_Down && query->recNo() >= query->recordCount();
-    });
+    grid->setOnKeyDown(
+        [this](const QKeyEvent& e) { return e.key() == Qt::Key_Down && query->recNo() >= query->recordCount(); });
     click(2, kNote);
     key(Qt::Key_Down);
     EXPECT_EQ(query->state(), State::Browse);
@@ -500,9 +504,9 @@ TEST_F(DbGridTest, KeyFiltersRefuseWhatTheColumnCannotTake)
         bool accepted;
     };
     const std::vector<Case> cases{
-        {0, '7', true},  {0, '+', true},  {0, '-', true},  {0, 'a', false}, {0, '.', false},
-        {2, '3', true},  {2, '.', true},  {2, 'e', true},  {2, 'E', true},  {2, '-', true},
-        {2, ',', false}, {2, 'x', false}, {3, ',', true},  {3, 'x', true},  {1, 'x', true},
+        {0, '7', true},  {0, '+', true},  {0, '-', true}, {0, 'a', false}, {0, '.', false},
+        {2, '3', true},  {2, '.', true},  {2, 'e', true}, {2, 'E', true},  {2, '-', true},
+        {2, ',', false}, {2, 'x', false}, {3, ',', true}, {3, 'x', true},  {1, 'x', true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.c) + " in column " + std::to_string(c.column));
@@ -546,10 +550,8 @@ TEST_F(DbGridTest, InvalidValueIsRefusedWithItsMessageAndTheValueKept)
     const std::vector<Value> values{
         {0, QStringLiteral("+"), QStringLiteral("'+' is not a valid integer value for field '序号'"),
          QStringLiteral("1")},
-        {1, QStringLiteral("abc"), QStringLiteral("'abc' is not a valid date and time"),
-         QStringLiteral("2010/1/1")},
-        {2, QStringLiteral("3..6"),
-         QStringLiteral("'3..6' is not a valid floating point value for field '体温'"),
+        {1, QStringLiteral("abc"), QStringLiteral("'abc' is not a valid date and time"), QStringLiteral("2010/1/1")},
+        {2, QStringLiteral("3..6"), QStringLiteral("'3..6' is not a valid floating point value for field '体温'"),
          QStringLiteral("36.5")},
     };
     struct Way {
@@ -636,7 +638,8 @@ TEST_F(DbGridTest, FocusLossWritesTheOpenCellBeforeTheExitEvent)
 {
     openCycles(2);
     grid->setCurrentColumn(kNote);
-    grid->setOnExit([this] { exitRows.push_back(query->fieldByName(QStringLiteral("说明")).asText() == QLatin1String("zz")); });
+    grid->setOnExit(
+        [this] { exitRows.push_back(query->fieldByName(QStringLiteral("说明")).asText() == QLatin1String("zz")); });
     type(QStringLiteral("zz"));
     other->setFocus();
     EXPECT_FALSE(grid->isEditing());
@@ -699,8 +702,8 @@ TEST_F(DbGridTest, TheEditorShowsItsTextWhereTheCellShowsIt)
         int column;
         Qt::Alignment alignment; // numbers line up on their last digit
     };
-    for (const Case& c : {Case{0, Qt::AlignRight}, Case{1, Qt::AlignLeft}, Case{2, Qt::AlignRight},
-                          Case{3, Qt::AlignLeft}}) {
+    for (const Case& c :
+         {Case{0, Qt::AlignRight}, Case{1, Qt::AlignLeft}, Case{2, Qt::AlignRight}, Case{3, Qt::AlignLeft}}) {
         grid->setCurrentColumn(c.column);
         grid->showEditor();
         ASSERT_TRUE(grid->isEditing()) << c.column;
@@ -763,8 +766,7 @@ TEST_F(DbGridTest, AlwaysShowSelectionKeepsTheCurrentCellHighlightedWithoutFocus
         bool focused;
         bool selected;
     };
-    const std::vector<Case> cases{
-        {true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
+    const std::vector<Case> cases{{true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.always ? "always" : "only focused") + (c.focused ? ", focused" : ", not focused"));
         grid->setAlwaysShowSelection(c.always);
@@ -822,7 +824,8 @@ TEST_F(DbGridTest, FailedPostReachesTheErrorHandlerAndTheRowStays)
     grid->setOnError(nullptr);
     click(0, 0);
     ASSERT_EQ(dialogs.texts(Kind::Error).size(), 1);
-    EXPECT_TRUE(dialogs.texts(Kind::Error)[0].endsWith(QStringLiteral("序号."))) << dialogs.texts(Kind::Error)[0].toStdString();
+    EXPECT_TRUE(dialogs.texts(Kind::Error)[0].endsWith(QStringLiteral("序号.")))
+        << dialogs.texts(Kind::Error)[0].toStdString();
     EXPECT_EQ(query->currentIndex(), 1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "data/query.h"
+#include "data/cycle_store.h"
 #include "data/transaction.h"
 #include "data/values.h"
 
@@ -17,7 +17,7 @@ namespace {
 struct DemoCycle {
     QDate start;
     int days;
-    int ovulationDay;      // last day of the low phase
+    int ovulationDay; // last day of the low phase
     const char* note;
     std::array<int, 3> intercourseDays;
     std::array<int, 3> missingDays; // mornings without a reading
@@ -27,7 +27,7 @@ struct DemoCycle {
 // A small deterministic generator: the sample data must be the same on every build.
 class Jitter {
 public:
-    explicit Jitter(std::uint32_t seed) : state_(seed) {}
+    explicit Jitter(std::uint32_t seed) : state_(seed) { }
     // A whole number of hundredths of a degree in [-span, span].
     int next(int span)
     {
@@ -69,27 +69,18 @@ void writeDemoData(const QString& path)
     conn.setConnectionString(BuildConnectionString(path));
     conn.connect();
     Transaction transaction(conn);
-    Query cycles(conn);
-    cycles.setSql(QStringLiteral("select * from Comment"));
-    cycles.open();
-    Query days(conn);
+    CycleStore store(conn);
     Jitter jitter(20100104u);
     int index = 0;
     for (const DemoCycle& c : kCycles) {
-        cycles.append();
-        cycles.fieldByName(QStringLiteral("起始日期")).setAsDateTime(toDateTimeValue(c.start));
-        cycles.fieldByName(QStringLiteral("天数")).setAsInteger(c.days);
-        cycles.fieldByName(QStringLiteral("说明")).setAsText(QString::fromUtf8(c.note));
-        cycles.post();
-        const qint64 id = cycles.fieldByName(QStringLiteral("编号")).asInteger();
-
-        days.setSql(QStringLiteral("select * from Heat where 编号=%1").arg(id));
-        days.open();
+        CycleRecord cycle;
+        cycle.startDate = toDateTimeValue(c.start);
+        cycle.days = c.days;
+        cycle.note = QString::fromUtf8(c.note);
         for (int d = 1; d <= c.days; ++d) {
-            days.append();
-            days.fieldByName(QStringLiteral("编号")).setAsInteger(id);
-            days.fieldByName(QStringLiteral("序号")).setAsInteger(d);
-            days.fieldByName(QStringLiteral("日期")).setAsDateTime(toDateTimeValue(c.start) + d - 1);
+            DayRecord day;
+            day.day = d;
+            day.date = toDateTimeValue(c.start) + d - 1;
             const bool missing = d == c.missingDays[0] || d == c.missingDays[1] || d == c.missingDays[2];
             if (!missing) {
                 // Low phase around 36.3, a rise of about 0.3 over two days after ovulation,
@@ -103,17 +94,17 @@ void writeDemoData(const QString& path)
                     hundredths = (d >= c.days - 1 ? 3640 : 3670) + jitter.next(10);
                 if (index == 2 && (d == 5 || d == 6))
                     hundredths = 3710 + jitter.next(5);
-                days.fieldByName(QStringLiteral("体温")).setAsFloat(hundredths / 100.0);
+                day.temperature = hundredths / 100.0;
             }
-            if (d <= c.menstruationDays)
-                days.fieldByName(QStringLiteral("月经")).setAsText(QStringLiteral("√"));
-            if (d == c.intercourseDays[0] || d == c.intercourseDays[1] || d == c.intercourseDays[2])
-                days.fieldByName(QStringLiteral("同房")).setAsText(QStringLiteral("√"));
+            const bool intercourse = d == c.intercourseDays[0] || d == c.intercourseDays[1]
+                || d == c.intercourseDays[2];
+            day.menstruation = d <= c.menstruationDays ? QStringLiteral("√") : QStringLiteral("－");
+            day.intercourse = intercourse ? QStringLiteral("√") : QStringLiteral("－");
             if (const char* remark = remarkFor(index, d))
-                days.fieldByName(QStringLiteral("备注")).setAsText(QString::fromUtf8(remark));
-            days.post();
+                day.remark = QString::fromUtf8(remark);
+            cycle.records.push_back(std::move(day));
         }
-        days.close();
+        store.addCycle(cycle);
         ++index;
     }
     transaction.commit();

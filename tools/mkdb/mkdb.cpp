@@ -3,8 +3,8 @@
 //                       because after the first start it holds the user's records.
 //   Data/Data_Demo.mdb  the demonstration database with sample cycles; rewritten each time
 //                       (through a temporary file, so a reader never sees half a file).
-#include "data/connection_string.h"
 #include "core/error.h"
+#include "data/connection_string.h"
 #include "data/schema.h"
 #include "demo_data.h"
 
@@ -39,8 +39,7 @@ int main(int argc, char** argv)
         korimo::createDatabaseFile(temporary, QLatin1String(korimo::kDatabasePassword));
         korimo::tools::writeDemoData(temporary);
         // Sample data, the same for everyone; only the working file is private.
-        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                             | QFile::ReadOther);
+        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(demo).constData()) != 0)
             throw korimo::Error(QStringLiteral("Cannot replace %1").arg(demo));
     } catch (const std::exception& e) {

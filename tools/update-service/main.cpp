@@ -103,7 +103,7 @@ bool sendAll(int fd, std::string_view bytes)
 std::string head(int status, const char* reason, const char* type, std::int64_t length)
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + type
-           + "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+        + "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
 }
 
 int answerText(int fd, int status, const char* reason, const std::string& body)
@@ -141,7 +141,7 @@ int answerDownload(int fd, const Options& options)
 {
     const std::string path = options.folder + "/Update.EXE";
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info{};
+    struct stat info { };
     if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (file >= 0)
             ::close(file);
@@ -183,7 +183,8 @@ int answer(int fd, const std::string& request, const Options& options)
     const std::string_view target = line.substr(first + 1, second - first - 1);
     const auto question = target.find('?');
     const std::string_view path = target.substr(0, question);
-    const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const std::string_view query = question == std::string_view::npos ? std::string_view()
+                                                                      : target.substr(question + 1);
 
     // The script name is matched without case, as the original host of Update.asp did.
     if (method == "GET" && equalsNoCase(path, options.prefix + "/Update.asp")) {
@@ -229,8 +230,7 @@ void serveConnection(int fd, const Options& options)
     std::fprintf(stderr, "%s -> %d\n", request.substr(0, request.find("\r\n")).c_str(), status);
     // Let the client read everything before the connection goes away.
     ::shutdown(fd, SHUT_WR);
-    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-    }
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) { }
     ::close(fd);
 }
 
@@ -257,14 +257,14 @@ int main(int argc, char** argv)
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(listener, 64) != 0) {
-        std::cerr << "cannot listen on " << options.address << ":" << options.port << ": "
-                  << std::strerror(errno) << "\n";
+        std::cerr << "cannot listen on " << options.address << ":" << options.port << ": " << std::strerror(errno)
+                  << "\n";
         return 1;
     }
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::cout << "Listening on http://" << options.address << ":" << ntohs(address.sin_port)
-              << options.prefix << "/Update.asp, serving " << options.folder << std::endl;
+    std::cout << "Listening on http://" << options.address << ":" << ntohs(address.sin_port) << options.prefix
+              << "/Update.asp, serving " << options.folder << std::endl;
 
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

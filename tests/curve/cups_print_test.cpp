@@ -2,7 +2,7 @@
 // backend writes PDF files, so the whole way from QPrinter to the spooler is exercised.
 
 #include "chart/chart.h"
-#include "chart/chart_output.h"
+#include "curve/chart_output.h"
 #include "platform/printer.h"
 
 #include <QDateTime>
@@ -10,9 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -51,7 +51,8 @@ ToolRun run(const QString& program, const QStringList& arguments,
 
 bool schedulerRunning()
 {
-    return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.contains(QStringLiteral("scheduler is running"));
+    return run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+        .output.contains(QStringLiteral("scheduler is running"));
 }
 
 // Where the cups-pdf backend puts its files: the job owner's home, or the folder for anonymous jobs.
@@ -112,7 +113,7 @@ public:
         while (!schedulerRunning()) {
             if (timer.elapsed() > kWaitMs || scheduler_.state() == QProcess::NotRunning)
                 return QStringLiteral("the scheduler did not come up: ")
-                       + QString::fromLocal8Bit(scheduler_.readAllStandardError());
+                    + QString::fromLocal8Bit(scheduler_.readAllStandardError());
             QThread::msleep(100);
         }
         return {};
@@ -137,10 +138,7 @@ private:
 // A queue whose backend writes PDF files, added for one test and removed again afterwards.
 class CupsPdfQueue {
 public:
-    explicit CupsPdfQueue(QString name)
-        : name_(std::move(name))
-    {
-    }
+    explicit CupsPdfQueue(QString name) : name_(std::move(name)) { }
     CupsPdfQueue(const CupsPdfQueue&) = delete;
     CupsPdfQueue& operator=(const CupsPdfQueue&) = delete;
 
@@ -219,10 +217,7 @@ private:
 // the test ends: removing the default queue leaves the machine without a default.
 class DefaultPutBack {
 public:
-    DefaultPutBack()
-        : destination_(defaultDestination())
-    {
-    }
+    DefaultPutBack() : destination_(defaultDestination()) { }
     DefaultPutBack(const DefaultPutBack&) = delete;
     DefaultPutBack& operator=(const DefaultPutBack&) = delete;
     ~DefaultPutBack() { setDefault(destination_); }
@@ -271,7 +266,8 @@ void printOntoTheDefaultQueue()
     EXPECT_EQ(pdfFiles() - before, QSet<QString>{printed});
     if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
         const ToolRun info = run(QStringLiteral("pdfinfo"), {printed});
-        EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.output.toStdString();
+        EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+            << info.output.toStdString();
         EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Title:\\s+\\(?DBChart1"))))
             << info.output.toStdString();
     }

@@ -9,7 +9,7 @@ class Chart;
 
 // The cycle whose curve the chart shows.
 struct DrawnCycle {
-    QDate start; // 起始日期
+    QDate start;  // 起始日期
     int days = 0; // 天数
 };
 

@@ -1,5 +1,5 @@
 #include "chart/chart.h"
-#include "chart/curve.h"
+#include "curve/draw_command.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "temp_database.h"
@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace korimo;
-using korimo::testing::TempDatabase;
 using korimo::testing::storeCycle;
+using korimo::testing::TempDatabase;
 
 TEST(DrawCurve, FitsTheLeftAxisToTheCyclesTemperatures)
 {
@@ -22,14 +22,14 @@ TEST(DrawCurve, FitsTheLeftAxisToTheCyclesTemperatures)
         double high;
     };
     const Case cases[] = {
-        {{}, 36.2, 37.5},                    // no temperature recorded
+        {{}, 36.2, 37.5}, // no temperature recorded
         {{36.5, 36.9, 36.7}, 36.2, 37.2},
-        {{36.55, 36.8}, 36.2, 37.1},         // 36.25 is a tie, rounded to even
+        {{36.55, 36.8}, 36.2, 37.1}, // 36.25 is a tie, rounded to even
         {{36.45}, 36.2, 36.8},
         {{36.35, 36.65}, 36.1, 36.9},
-        {{36.05, 36.75}, 35.8, 37.0},        // 37.05 is held slightly below
+        {{36.05, 36.75}, 35.8, 37.0}, // 37.05 is held slightly below
         {{36.6, 37.25}, 36.3, 37.5},
-        {{36.6}, 36.3, 36.9},                // a single reading
+        {{36.6}, 36.3, 36.9}, // a single reading
     };
     TempDatabase database;
     Connection connection;

@@ -3,9 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
-class QIODevice;
 class QImage;
 class QWidget;
 
@@ -29,7 +26,7 @@ void savePictureCommand(QWidget* parent, Query& cycles, const Chart& chart);
 // default printer (no job starts) and passes on any error of the job after aborting it.
 void printChartCommand(const Chart& chart);
 
-namespace chart {
+namespace curve {
 
 // The document title of every print job.
 inline QString printJobTitle()
@@ -37,27 +34,12 @@ inline QString printJobTitle()
     return QStringLiteral("DBChart1");
 }
 
-// "Cannot create file \"<path>\". <reason>"
-QString cannotCreateFileText(const QString& path, const QString& reason);
-
 // The image as an uncompressed Windows bitmap: 14-byte file header, 40-byte information header,
 // 24-bit rows for an RGB32 image.
 QByteArray encodeBitmap(const QImage& image);
 
-// Writes every byte to the device and flushes it; raises korimo::Error with the device's reason
-// when it takes fewer bytes or fails to flush.
-void writeAll(QIODevice& device, const QByteArray& bytes);
-
-// Gives `target` the content that `write` puts into the open file it receives, without ever
-// leaving a half-written target: the content goes to a new file in the target's folder, is synced
-// to disk and then renamed over the target. A replaced file keeps its permissions. When anything
-// fails, the new file is removed, the target keeps its old content (or stays absent) and
-// korimo::Error "Cannot create file \"<absolute target>\". <reason>" is raised; a korimo::Error
-// raised by `write` gives the reason.
-void replaceFile(const QString& target, const std::function<void(QIODevice& file)>& write);
-
-// The picture file: the image as a bitmap, written through replaceFile().
+// The picture file: the image as a bitmap, written through platform::writeFileAtomically().
 void writePictureFile(const QImage& image, const QString& target);
 
-} // namespace chart
+} // namespace curve
 } // namespace korimo

@@ -1,12 +1,12 @@
 #include "chart/chart.h"
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 
 #include <gtest/gtest.h>
 
 using korimo::Chart;
 using korimo::ChartOverlay;
-using korimo::DrawnCycle;
 using korimo::describeCurve;
+using korimo::DrawnCycle;
 
 namespace {
 
@@ -53,8 +53,9 @@ TEST(CurveDescription, NamesTheCoverlineAndTheFirstHigherDayOnlyWhileTheyAreShow
 TEST(CurveDescription, SaysSoWhenACycleHasNoReadingOrNoMarkedDay)
 {
     Chart chart;
-    EXPECT_EQ(describeCurve(kMarch, chart),
-              QStringLiteral("基础体温曲线图：起始日期 2024年3月1日，天数 28。没有体温记录。没有标记月经或同房的日子。"));
+    EXPECT_EQ(
+        describeCurve(kMarch, chart),
+        QStringLiteral("基础体温曲线图：起始日期 2024年3月1日，天数 28。没有体温记录。没有标记月经或同房的日子。"));
     chart.pointSeries().add(9, 36.0, QStringLiteral("★"));
     EXPECT_EQ(describeCurve(kMarch, chart),
               QStringLiteral("基础体温曲线图：起始日期 2024年3月1日，天数 28。没有体温记录。★ 同房：第 9 天。"));

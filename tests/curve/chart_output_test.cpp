@@ -1,7 +1,7 @@
 #include "chart/chart.h"
-#include "chart/chart_output.h"
 #include "chart/chart_style.h"
 #include "core/error.h"
+#include "curve/chart_output.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "scripted_dialogs.h"
@@ -51,15 +51,23 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-quint32 u32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-qint32 i32(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-quint16 u16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 u32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+qint32 i32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+quint16 u16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
 
 // Everything in the folder, hidden files included.
 QStringList folderContents(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString errorOf(const std::function<void()>& f)
@@ -71,30 +79,6 @@ QString errorOf(const std::function<void()>& f)
     }
     return {};
 }
-
-// A device that takes `limit` bytes and then fails, like a disk that fills up mid-write.
-class FillingDevice final : public QIODevice {
-public:
-    explicit FillingDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
-    QByteArray taken;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        const qint64 room = limit_ - taken.size();
-        if (room <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 n = std::min(room, size);
-        taken.append(data, n);
-        return n;
-    }
-
-private:
-    qint64 limit_;
-};
 
 // The main window's pieces the save command works with: the cycles query on a fresh database and
 // a chart showing a short rising line.
@@ -146,7 +130,7 @@ TEST_F(SavePicture, WritesABitmapOfTheChartsSizeUnderTheNameWithJpgAppended)
     ASSERT_GE(bytes.size(), 54);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(u32(bytes, 2), static_cast<quint32>(bytes.size())); // file size in the file header
-    EXPECT_EQ(u32(bytes, 14), 40u);                                // information header size
+    EXPECT_EQ(u32(bytes, 14), 40u);                               // information header size
     EXPECT_EQ(i32(bytes, 18), 814);
     EXPECT_EQ(i32(bytes, 22), 376); // positive: rows stored bottom-up
     EXPECT_EQ(u16(bytes, 26), 1);   // planes
@@ -168,11 +152,11 @@ TEST_F(SavePicture, ThePictureIsTheChartAsTheScreenShowsIt)
     ASSERT_EQ(saved.size(), QSize(814, 376));
     // Half way between the two readings the red line passes.
     const QPointF on = chart.mapToPixel(10, 36.7);
+    const QPoint pixel(static_cast<int>(std::lround(on.x())), static_cast<int>(std::lround(on.y())));
     bool red = false;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            red = red || saved.pixelColor(std::lround(on.x()) + dx, std::lround(on.y()) + dy).rgb()
-                             == chart::style::red().rgb();
+            red = red || saved.pixelColor(pixel.x() + dx, pixel.y() + dy).rgb() == chart::style::red().rgb();
     EXPECT_TRUE(red) << on.x() << "," << on.y();
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), chart.renderImage());
 }
@@ -193,12 +177,24 @@ TEST_F(SavePicture, AsksFirstOnlyWhenTheFileWithJpgAppendedExists)
         {QStringLiteral("a"), {}, false, QStringLiteral("a.jpg"), {}, {kSaved}},
         // A name that already ends in .jpg gets the suffix all the same.
         {QStringLiteral("a.jpg"), {QStringLiteral("a.jpg")}, false, QStringLiteral("a.jpg.jpg"), {}, {kSaved}},
-        {QStringLiteral("a.jpg"), {QStringLiteral("a.jpg.jpg")}, true, QStringLiteral("a.jpg.jpg"),
-         {question.arg(dir + QStringLiteral("a.jpg.jpg"))}, {kSaved}},
-        {QStringLiteral("a"), {QStringLiteral("a.jpg")}, true, QStringLiteral("a.jpg"),
-         {question.arg(dir + QStringLiteral("a.jpg"))}, {kSaved}},
-        {QStringLiteral("a"), {QStringLiteral("a.jpg")}, false, QString(),
-         {question.arg(dir + QStringLiteral("a.jpg"))}, {kNotReplaced}},
+        {QStringLiteral("a.jpg"),
+         {QStringLiteral("a.jpg.jpg")},
+         true,
+         QStringLiteral("a.jpg.jpg"),
+         {question.arg(dir + QStringLiteral("a.jpg.jpg"))},
+         {kSaved}},
+        {QStringLiteral("a"),
+         {QStringLiteral("a.jpg")},
+         true,
+         QStringLiteral("a.jpg"),
+         {question.arg(dir + QStringLiteral("a.jpg"))},
+         {kSaved}},
+        {QStringLiteral("a"),
+         {QStringLiteral("a.jpg")},
+         false,
+         QString(),
+         {question.arg(dir + QStringLiteral("a.jpg"))},
+         {kNotReplaced}},
     };
     addCycle(QStringLiteral("n"));
     const QByteArray old("old picture\r\n\0\x01\xff", 16);
@@ -298,7 +294,8 @@ TEST_F(SavePicture, AFolderWithoutWritePermissionRaisesTheError)
         // Permission bits do not stop root; no one may create files in /proc.
         dialogs.choose(QStringLiteral("/proc/a"));
         const QString message = errorOf([&] { save(); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"/proc/a.jpg\". "))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"/proc/a.jpg\". ")))
+            << message.toStdString();
         EXPECT_GT(message.size(), QStringLiteral("Cannot create file \"/proc/a.jpg\". ").size()) << "with a reason";
         EXPECT_TRUE(dialogs.texts(Kind::Message).isEmpty());
         return;
@@ -313,31 +310,6 @@ TEST_F(SavePicture, AFolderWithoutWritePermissionRaisesTheError)
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(PictureFile, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
-{
-    QTemporaryDir folder;
-    const QString target = folder.filePath(QStringLiteral("a.jpg"));
-    const QByteArray old("the old picture");
-    writeFile(target, old);
-
-    const QString message = errorOf([&] {
-        chart::replaceFile(target, [](QIODevice& file) {
-            chart::writeAll(file, QByteArray(100000, 'B'));
-            throw Error(QStringLiteral("No space left on device"));
-        });
-    });
-    EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". No space left on device").arg(target));
-    EXPECT_EQ(readFile(target), old);
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
-
-    // And when there was no file before, there is none after.
-    const QString fresh = folder.filePath(QStringLiteral("b.jpg"));
-    EXPECT_FALSE(errorOf([&] {
-                     chart::replaceFile(fresh, [](QIODevice&) { throw Error(QStringLiteral("stop")); });
-                 }).isEmpty());
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
-}
-
 TEST(PictureFile, ReplacingKeepsThePermissionsOfTheOldFile)
 {
     QTemporaryDir folder;
@@ -345,24 +317,10 @@ TEST(PictureFile, ReplacingKeepsThePermissionsOfTheOldFile)
     writeFile(target, "old");
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     ASSERT_TRUE(QFile::setPermissions(target, mode));
-    chart::writePictureFile(QImage(4, 3, QImage::Format_RGB32), target);
+    curve::writePictureFile(QImage(4, 3, QImage::Format_RGB32), target);
     EXPECT_EQ(readFile(target).left(2), QByteArray("BM"));
     EXPECT_EQ(QFile::permissions(target) & ~(QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), mode);
     EXPECT_EQ(QFile::permissions(target) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-}
-
-TEST(PictureFile, WritingRaisesTheDevicesReasonWhenItFailsPartWay)
-{
-    const QByteArray bytes = chart::encodeBitmap(QImage(814, 376, QImage::Format_RGB32));
-    FillingDevice device(1000);
-    EXPECT_EQ(errorOf([&] { chart::writeAll(device, bytes); }), QStringLiteral("No space left on device"));
-    EXPECT_EQ(device.taken, bytes.left(1000));
-
-    // A real full disk reports itself when the buffered bytes are flushed at the latest.
-    QFile full(QStringLiteral("/dev/full"));
-    if (!full.open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "/dev/full is not available";
-    EXPECT_EQ(errorOf([&] { chart::writeAll(full, bytes); }), QStringLiteral("No space left on device"));
 }
 
 } // namespace

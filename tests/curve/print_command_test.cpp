@@ -1,6 +1,6 @@
 #include "chart/chart.h"
-#include "chart/chart_output.h"
 #include "core/error.h"
+#include "curve/chart_output.h"
 #include "recording_printer.h"
 
 #include <QImage>
@@ -46,7 +46,7 @@ TEST(PrintCommand, DrawsTheChartIntoThePrintRectangleOfThePage)
         QRect rect; // left, top, right, bottom as the page layout gives them
     };
     const Case cases[] = {
-        {4800, 6800, QRect(QPoint(720, 2720), QPoint(4080 - 1, 4080 - 1))}, // portrait
+        {4800, 6800, QRect(QPoint(720, 2720), QPoint(4080 - 1, 4080 - 1))},  // portrait
         {6800, 4800, QRect(QPoint(1020, 1440), QPoint(5780 - 1, 3360 - 1))}, // landscape
     };
     for (const Case& c : cases) {
@@ -57,8 +57,7 @@ TEST(PrintCommand, DrawsTheChartIntoThePrintRectangleOfThePage)
         printer.height = c.height;
         printChartCommand(chart);
 
-        const QStringList job{QStringLiteral("beginJob DBChart1"), QStringLiteral("painter"),
-                              QStringLiteral("endJob")};
+        const QStringList job{QStringLiteral("beginJob DBChart1"), QStringLiteral("painter"), QStringLiteral("endJob")};
         EXPECT_EQ(printer.calls, kQuestions + job);
         const QImage& page = printer.page;
         ASSERT_EQ(page.size(), QSize(c.width, c.height));

@@ -1,4 +1,4 @@
-#include "chart/curve_description.h"
+#include "curve/curve_description.h"
 
 #include "chart/chart.h"
 #include "data/values.h"
@@ -61,7 +61,7 @@ QString overlayText(const ChartOverlay& overlay)
     QStringList parts;
     if (overlay.level)
         parts << (overlay.levelLabel.isEmpty() ? QStringLiteral("覆盖线 ") + QString::number(*overlay.level, 'f', 2)
-                                                : overlay.levelLabel);
+                                               : overlay.levelLabel);
     if (overlay.day)
         parts << QStringLiteral("升温日为第 %1 天").arg(dayText(*overlay.day));
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral("，")) + QStringLiteral("。");
@@ -72,7 +72,9 @@ QString overlayText(const ChartOverlay& overlay)
 QString describeCurve(const DrawnCycle& cycle, const Chart& chart)
 {
     return kTitle
-        + QStringLiteral("起始日期 %1，天数 %2。").arg(cycle.start.toString(QStringLiteral("yyyy年M月d日"))).arg(cycle.days)
+        + QStringLiteral("起始日期 %1，天数 %2。")
+              .arg(cycle.start.toString(QStringLiteral("yyyy年M月d日")))
+              .arg(cycle.days)
         + readingsText(chart.lineSeries()) + markersText(chart.pointSeries()) + overlayText(chart.overlay());
 }
 

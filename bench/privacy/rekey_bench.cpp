@@ -1,0 +1,90 @@
+// Changing the key of a working file of 1,000 and of 2,000 cycles of 30 days, end to end: the
+// exclusive hold, the copy through the program's connection under the new key, synced, the check
+// of the new file with that key (tables, quick check, every row), the rename and the connection
+// going over to the new file. Each run sets a passphrase on a file with the program's password,
+// then removes it again; the two are timed apart.
+// Run: build/bench/privacy/bench_rekey
+#include "backup/working_database.h"
+#include "core/secret.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/database_key.h"
+#include "data/schema.h"
+#include "privacy/working_key.h"
+#include "thirty_day_cycles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace korimo;
+
+namespace {
+
+class Folder final : public backup::WorkingDatabase {
+public:
+    explicit Folder(int cycles)
+    {
+        QDir(dir_.path()).mkpath(QStringLiteral("Data"));
+        data_file_ = dataFilePath(dir_.path() + QLatin1Char('/'));
+        createDatabaseFile(data_file_, QLatin1String(kDatabasePassword));
+        conn_.setConnectionString(BuildConnectionString(data_file_));
+        addThirtyDayCycles(conn_, cycles);
+    }
+    ~Folder() override
+    {
+        conn_.disconnect();
+        forgetFileKey(data_file_);
+    }
+    QString dataFile() const override { return data_file_; }
+    Connection* connection() override { return conn_.isConnected() ? &conn_ : nullptr; }
+    void close() override { conn_.disconnect(); }
+
+private:
+    QTemporaryDir dir_;
+    QString data_file_;
+    Connection conn_;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void KeyChange(benchmark::State& state)
+{
+    Folder folder(static_cast<int>(state.range(0)));
+    std::vector<double> set;
+    std::vector<double> removed;
+    for (auto _ : state) {
+        QString text = QStringLiteral("春眠不觉晓 bench");
+        const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(text));
+        QString why;
+        QElapsedTimer clock;
+        clock.start();
+        if (privacy::changeWorkingKey(folder, &key, &why) != privacy::KeyChange::Done) {
+            state.SkipWithError(why.toStdString().c_str());
+            return;
+        }
+        set.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        if (privacy::changeWorkingKey(folder, nullptr, &why) != privacy::KeyChange::Done) {
+            state.SkipWithError(why.toStdString().c_str());
+            return;
+        }
+        removed.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["set_ms"] = median(set);
+    state.counters["remove_ms"] = median(removed);
+}
+
+} // namespace
+
+BENCHMARK(KeyChange)->Arg(1000)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,169 @@
+#include "data/cycle_store.h"
+
+#include "data/connection.h"
+#include "data/statement.h"
+
+#include <QVariant>
+
+namespace korimo {
+namespace {
+
+std::optional<double> realOrNone(const Statement& row, int column)
+{
+    if (row.kind(column) == Statement::Kind::Null)
+        return std::nullopt;
+    return row.real(column);
+}
+
+QVariant valueOrNull(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A cycle from the columns 编号, 起始日期, 天数 and 说明 (when there are four).
+CycleRecord cycleOf(const Statement& row, bool withNote)
+{
+    CycleRecord c;
+    c.id = row.integer(0);
+    c.startDate = realOrNone(row, 1);
+    if (row.kind(2) != Statement::Kind::Null)
+        c.days = static_cast<int>(row.integer(2));
+    if (withNote)
+        c.note = row.text(3);
+    return c;
+}
+
+} // namespace
+
+std::vector<CycleRecord> CycleStore::cycles()
+{
+    std::vector<CycleRecord> cycles;
+    Statement comment = connection_.statement(
+        QStringLiteral("select 编号, 起始日期, 天数, 说明 from Comment order by 起始日期, 编号"));
+    while (comment.step())
+        cycles.push_back(cycleOf(comment, true));
+    return cycles;
+}
+
+int CycleStore::cycleCount()
+{
+    return connection_.valueText(QStringLiteral("select count(*) from Comment")).toInt();
+}
+
+int CycleStore::dayCount()
+{
+    return connection_.valueText(QStringLiteral("select count(*) from Heat")).toInt();
+}
+
+void CycleStore::forEachDay(const std::function<void(std::int64_t cycle, DayRecord&& day)>& visit)
+{
+    Statement heat = connection_.statement(
+        QStringLiteral("select 编号, 序号, 日期, 体温, 月经, 同房, 备注 from Heat order by 编号, 序号"));
+    while (heat.step()) {
+        DayRecord d;
+        d.day = static_cast<int>(heat.integer(1));
+        d.date = realOrNone(heat, 2);
+        d.temperature = realOrNone(heat, 3);
+        d.menstruation = heat.text(4);
+        d.intercourse = heat.text(5);
+        d.remark = heat.text(6);
+        visit(heat.integer(0), std::move(d));
+    }
+}
+
+std::optional<CycleRecord> CycleStore::latestCycle()
+{
+    Statement latest = connection_.statement(QStringLiteral("select 编号, 起始日期, 天数 from Comment where 起始日期 "
+                                                            "is not null order by 起始日期 desc, 编号 desc limit 1"));
+    if (!latest.step())
+        return std::nullopt;
+    return cycleOf(latest, false);
+}
+
+std::vector<CycleLength> CycleStore::cycleLengths()
+{
+    Statement cycles = connection_.statement(
+        QStringLiteral("select 起始日期, 天数 from Comment where 起始日期 is not null and 天数 between 1 and 100"));
+    std::vector<CycleLength> lengths;
+    while (cycles.step())
+        lengths.push_back({cycles.real(0), static_cast<int>(cycles.integer(1))});
+    return lengths;
+}
+
+std::vector<double> CycleStore::startDates()
+{
+    Statement starts = connection_.statement(QStringLiteral("select 起始日期 from Comment where 起始日期 is not null"));
+    std::vector<double> dates;
+    while (starts.step())
+        dates.push_back(starts.real(0));
+    return dates;
+}
+
+std::vector<DayRecord> CycleStore::daysFrom(std::int64_t cycle, int from)
+{
+    Statement days = connection_.statement(
+        QStringLiteral("select 序号, 体温, 月经, 同房, 备注 from Heat where 编号=? and 序号>=? order by 序号"));
+    days.bind(1, QVariant::fromValue<qint64>(cycle)).bind(2, from);
+    std::vector<DayRecord> records;
+    while (days.step()) {
+        DayRecord d;
+        d.day = static_cast<int>(days.integer(0));
+        d.temperature = realOrNone(days, 1);
+        d.menstruation = days.text(2);
+        d.intercourse = days.text(3);
+        d.remark = days.text(4);
+        records.push_back(std::move(d));
+    }
+    return records;
+}
+
+std::int64_t CycleStore::cycleHoldingDate(double from, double to)
+{
+    Statement holding = connection_.statement(
+        QStringLiteral("select Comment.编号 from Heat join Comment on Comment.编号 = Heat.编号"
+                       " where Heat.日期 >= ? and Heat.日期 < ? and Heat.序号 between 1 and Comment.天数"
+                       " order by Comment.起始日期 desc, Comment.编号 desc limit 1"));
+    holding.bind(1, from).bind(2, to);
+    return holding.step() ? holding.integer(0) : 0;
+}
+
+std::int64_t CycleStore::addCycle(const CycleRecord& c)
+{
+    Statement cycle = connection_.statement(
+        QStringLiteral("insert into Comment (起始日期, 天数, 说明) values (?, ?, ?)"));
+    cycle.bind(1, valueOrNull(c.startDate))
+        .bind(2, c.days ? QVariant(*c.days) : QVariant())
+        .bind(3, textOrNull(c.note));
+    cycle.run();
+    const qint64 id = connection_.valueText(QStringLiteral("select last_insert_rowid()")).toLongLong();
+    Statement day = connection_.statement(
+        QStringLiteral("insert into Heat (编号, 序号, 日期, 体温, 月经, 同房, 备注) values (?, ?, ?, ?, ?, ?, ?)"));
+    for (const DayRecord& d : c.records) {
+        day.reset();
+        day.bind(1, id).bind(2, d.day).bind(3, valueOrNull(d.date)).bind(4, valueOrNull(d.temperature));
+        day.bind(5, textOrNull(d.menstruation)).bind(6, textOrNull(d.intercourse)).bind(7, textOrNull(d.remark));
+        day.run();
+    }
+    return id;
+}
+
+void CycleStore::setCycleLength(std::int64_t cycle, int days)
+{
+    Statement length = connection_.statement(QStringLiteral("update Comment set 天数=? where 编号=?"));
+    length.bind(1, days).bind(2, QVariant::fromValue<qint64>(cycle));
+    length.run();
+}
+
+void CycleStore::removeDaysAfter(std::int64_t cycle, int day)
+{
+    Statement trim = connection_.statement(QStringLiteral("delete from Heat where 编号=? and 序号>?"));
+    trim.bind(1, QVariant::fromValue<qint64>(cycle)).bind(2, day);
+    trim.run();
+}
+
+} // namespace korimo

@@ -1,0 +1,178 @@
+#include "data/database_key.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <bitset>
+#include <cstddef>
+#include <map>
+#include <mutex>
+
+namespace korimo {
+namespace {
+
+// The engine's derivation of a key from a passphrase (SQLCipher 3's defaults): any other value
+// would make keys that open none of the files the engine keyed itself.
+constexpr int kRounds = 64000;
+// The engine's page; an encrypted file is a whole number of them.
+constexpr qint64 kPageSize = 1024;
+
+QString absolute(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+DatabaseKey DatabaseKey::derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt)
+{
+    DatabaseKey key;
+    key.salt_ = salt;
+    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(), kSaltSize, kRounds,
+                               kKeySize, key.key_.data())
+        != 1)
+        throw Error(QStringLiteral("The key could not be derived."));
+    return key;
+}
+
+DatabaseKey DatabaseKey::forFile(const QString& path, const Secret& passphrase)
+{
+    // The engine keeps a file's salt in its first bytes, unencrypted.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    std::array<unsigned char, kSaltSize> salt{};
+    if (file.read(reinterpret_cast<char*>(salt.data()), kSaltSize) != kSaltSize)
+        throw KeyRefused(QStringLiteral("file is encrypted or is not a database"));
+    return derive(passphrase, salt);
+}
+
+DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase)
+{
+    std::array<unsigned char, kSaltSize> salt{};
+    if (RAND_bytes(salt.data(), kSaltSize) != 1)
+        throw Error(QStringLiteral("No random salt could be made."));
+    return derive(passphrase, salt);
+}
+
+DatabaseKey::~DatabaseKey()
+{
+    OPENSSL_cleanse(key_.data(), key_.size());
+}
+
+Secret DatabaseKey::engineForm() const
+{
+    static const char digits[] = "0123456789abcdef";
+    QByteArray text(3 + 2 * (kKeySize + kSaltSize), '\0');
+    char* out = text.data();
+    *out++ = 'x';
+    *out++ = '\'';
+    const auto hex = [&](const auto& bytes) {
+        for (const unsigned char b : bytes) {
+            *out++ = digits[b >> 4];
+            *out++ = digits[b & 0x0f];
+        }
+    };
+    hex(key_);
+    hex(salt_);
+    *out = '\'';
+    return Secret::fromBytes(text);
+}
+
+DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
+{
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const char* text = form.data();
+    if (form.size() != 3 + 2 * (kKeySize + kSaltSize) || text[0] != 'x' || text[1] != '\''
+        || text[form.size() - 1] != '\'')
+        throw Error(QStringLiteral("Not a key."));
+    DatabaseKey key;
+    const auto read = [&](auto& bytes, const char* hex) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const int high = digit(hex[2 * i]);
+            const int low = digit(hex[2 * i + 1]);
+            if (high < 0 || low < 0)
+                throw Error(QStringLiteral("Not a key."));
+            bytes[i] = static_cast<unsigned char>(high * 16 + low);
+        }
+    };
+    read(key.key_, text + 2);
+    read(key.salt_, text + 2 + (2 * std::ptrdiff_t{kKeySize}));
+    return key;
+}
+
+bool DatabaseKey::operator==(const DatabaseKey& other) const
+{
+    return CRYPTO_memcmp(key_.data(), other.key_.data(), kKeySize) == 0 && salt_ == other.salt_;
+}
+
+bool couldBeKeyedDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < kPageSize || size % kPageSize != 0)
+        return false;
+    const QByteArray page = file.read(kPageSize);
+    // An unencrypted database says what it is in its first 16 bytes.
+    if (page.size() != kPageSize || page.startsWith(QByteArray("SQLite format 3", 16)))
+        return false;
+    // 1,024 random bytes take about 251 of the 256 values; text, zeros and the engine's unencrypted
+    // pages (a header and mostly zeros) take far fewer.
+    std::bitset<256> seen;
+    for (const char c : page)
+        seen.set(static_cast<unsigned char>(c));
+    return seen.count() >= 200;
+}
+
+namespace {
+
+std::mutex& keysLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<QString, DatabaseKey>& keys()
+{
+    static std::map<QString, DatabaseKey> known;
+    return known;
+}
+
+} // namespace
+
+void setFileKey(const QString& path, const DatabaseKey& key)
+{
+    const std::lock_guard<std::mutex> hold(keysLock());
+    keys().insert_or_assign(absolute(path), key);
+}
+
+void forgetFileKey(const QString& path)
+{
+    const std::lock_guard<std::mutex> hold(keysLock());
+    keys().erase(absolute(path));
+}
+
+std::optional<DatabaseKey> fileKey(const QString& path)
+{
+    const std::lock_guard<std::mutex> hold(keysLock());
+    const auto known = keys().find(absolute(path));
+    if (known == keys().end())
+        return std::nullopt;
+    return known->second;
+}
+
+} // namespace korimo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/error.h"
+#include "core/secret.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace korimo {
+
+// The key of a database file whose user gave it a passphrase of their own: what the engine derives
+// from the passphrase and the file's salt (its first 16 bytes), derived here instead, so that the
+// program keeps the key and never the passphrase. A file opened with it opens with the passphrase
+// in the engine too, and the other way round. Wiped when it goes.
+class DatabaseKey {
+public:
+    static constexpr int kKeySize = 32;
+    static constexpr int kSaltSize = 16;
+
+    // The key of the existing file at path for the passphrase. Runs the engine's key derivation
+    // (PBKDF2-HMAC-SHA1, 64,000 rounds): tens of milliseconds, never on the GUI thread. Throws
+    // Error when the file cannot be read.
+    static DatabaseKey forFile(const QString& path, const Secret& passphrase);
+    // The key of a file still to be made, with a fresh random salt. Runs the derivation too.
+    static DatabaseKey forNewFile(const Secret& passphrase);
+
+    DatabaseKey(const DatabaseKey& other) = default;
+    DatabaseKey& operator=(const DatabaseKey& other) = default;
+    ~DatabaseKey();
+
+    // The key and salt in the engine's form for a raw key: "x'" + 96 hex digits + "'". The text
+    // is wiped when the Secret goes.
+    Secret engineForm() const;
+    // The key of that form; throws Error for anything else.
+    static DatabaseKey fromEngineForm(const Secret& form);
+    // The same key (constant time: nothing learns how much of a wrong key was right).
+    bool operator==(const DatabaseKey& other) const;
+
+private:
+    DatabaseKey() = default;
+    static DatabaseKey derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt);
+
+    std::array<unsigned char, kKeySize> key_{};
+    std::array<unsigned char, kSaltSize> salt_{};
+};
+
+// A file that the engine refused with the key it was given: another key, or no database at all.
+class KeyRefused : public Error {
+public:
+    using Error::Error;
+};
+
+// Whether a file that did not open with the program's password could still be a Korimo file keyed
+// with a passphrase: the engine's encrypted format is indistinguishable from random bytes from
+// its first byte on, in whole pages of 1,024 bytes. A file of another size, an unencrypted
+// database, a text or a file of zeros is damaged or foreign. (A Korimo file whose first page was
+// overwritten with random bytes cannot be told from a keyed one without the key.)
+bool couldBeKeyedDatabase(const QString& path);
+
+// The keys of the files whose passphrase the user gave during this run, by path. A file without
+// one opens with the program's password. Every connection to such a file uses its key.
+void setFileKey(const QString& path, const DatabaseKey& key);
+void forgetFileKey(const QString& path);
+std::optional<DatabaseKey> fileKey(const QString& path);
+
+} // namespace korimo

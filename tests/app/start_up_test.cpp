@@ -1,0 +1,164 @@
+// The start of the program as main() runs it: what the user sees, in which order. The main window
+// is built while the working file's key is derived, but nothing of it comes before the passphrase
+// question, and the boxes of a failed connect come before the window.
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/database_key.h"
+#include "modal_driver.h"
+#include "privacy/unlock_window.h"
+#include "program_folder.h"
+#include "scripted_dialogs.h"
+#include "window_driver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korimo;
+using namespace korimo::testing;
+using korimo::privacy::TFrmUnlock;
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const QString kPassphrase = QStringLiteral("春天 spring 7");
+
+// A portable Korimo in the folder.
+ProgramPaths portable(const ProgramFolder& folder)
+{
+    ProgramPaths paths;
+    paths.programFolder = folder.path();
+    paths.dataFolder = folder.path();
+    return paths;
+}
+
+// The working file keyed with kPassphrase in place of the program's password, the key forgotten
+// as by a new start.
+void keyWithPassphrase(const ProgramFolder& folder)
+{
+    QString passphrase = kPassphrase;
+    const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(passphrase));
+    const QString keyed = folder.dataFile() + QStringLiteral(".keyed");
+    {
+        QFile empty(keyed);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    Connection conn;
+    conn.setConnectionString(BuildConnectionString(folder.dataFile()));
+    conn.copyTo(keyed, &key);
+    conn.disconnect();
+    ASSERT_TRUE(QFile::remove(folder.dataFile()));
+    ASSERT_TRUE(QFile::rename(keyed, folder.dataFile()));
+    forgetFileKey(folder.dataFile());
+}
+
+// main(): the key derivation begun before the application, then the rest of the start.
+std::unique_ptr<TFrm_Main> start(const ProgramFolder& folder)
+{
+    beginStart(portable(folder));
+    return startMainWindow(*qApp, portable(folder));
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    void TearDown() override { forgetFileKey(folder.dataFile()); }
+
+    // What stood on the screen while the passphrase question was up.
+    struct AtTheQuestion {
+        bool asked = false;
+        bool mainWindowVisible = false;
+        QStringList boxes;
+    };
+    // Answers the question with the passphrase, or 取消 when it is empty.
+    void answerQuestion(const QString& passphrase)
+    {
+        whenShown<TFrmUnlock>([this, passphrase](TFrmUnlock* window) {
+            if (window->isBusy())
+                return false;
+            question.asked = true;
+            question.mainWindowVisible = visibleWindow<TFrm_Main>() != nullptr;
+            question.boxes = dialogs.texts();
+            if (passphrase.isEmpty()) {
+                QTest::mouseClick(control<QPushButton>(*window, "Button2"), Qt::LeftButton);
+            } else {
+                control<QLineEdit>(*window, "Edit1")->setText(passphrase);
+                QTest::mouseClick(control<QPushButton>(*window, "Button1"), Qt::LeftButton);
+            }
+            return true;
+        });
+    }
+
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    AtTheQuestion question;
+};
+
+} // namespace
+
+TEST_F(StartUp, AWorkingFileOpensIntoAWindowReadyToShowWithoutABox)
+{
+    folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("first"), {{36.3, true}, {36.5}});
+    folder.writeVersionIni("[Ver]\nVer=3.1\n");
+    const std::unique_ptr<TFrm_Main> w = start(folder);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->connection().isConnected());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Korimo--V3.1"));
+    w->show();
+    EXPECT_EQ(Series1(*w).count(), 2);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(StartUp, AFailedConnectShowsItsBoxBeforeTheWindow)
+{
+    folder.removeDataFile();
+    const std::unique_ptr<TFrm_Main> w = start(folder);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    const QString expected = QStringLiteral("Could not find file '%1'.").arg(folder.dataFile());
+    EXPECT_EQ(dialogs.texts(Kind::Error), QStringList{expected}) << "no question for a missing file";
+    w->show();
+    EXPECT_EQ(dialogs.texts(Kind::Error), (QStringList{expected, expected}));
+}
+
+TEST_F(StartUp, APassphraseIsAskedForBeforeAnythingElseIsShown)
+{
+    folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("first"), {{36.3, true}, {36.5}});
+    keyWithPassphrase(folder);
+    answerQuestion(kPassphrase);
+    const std::unique_ptr<TFrm_Main> w = start(folder);
+    ASSERT_TRUE(question.asked);
+    EXPECT_FALSE(question.mainWindowVisible);
+    EXPECT_TRUE(question.boxes.isEmpty());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->connection().isConnected());
+    w->show();
+    EXPECT_EQ(Q1(*w)->recordCount(), 1);
+    EXPECT_EQ(Series1(*w).count(), 2);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(StartUp, CancellingThePassphraseQuestionEndsTheStartWithoutABox)
+{
+    keyWithPassphrase(folder);
+    const QByteArray before = [&] {
+        QFile file(folder.dataFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    answerQuestion(QString());
+    EXPECT_EQ(start(folder), nullptr);
+    EXPECT_TRUE(question.asked);
+    EXPECT_TRUE(dialogs.shown().empty()) << "the window's FormCreate never ran";
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TFrm_Main*>(widget), nullptr) << "no main window is left behind";
+    QFile file(folder.dataFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}

@@ -1,0 +1,241 @@
+// The working file is encrypted anew with the key of the user's passphrase, another one, or the
+// program's password again, through the program's connection, never risking the file.
+#include "privacy/working_key.h"
+
+#include "backup/backup_restore.h"
+#include "data/query.h"
+#include "peer_process.h"
+#include "platform/process.h"
+#include "working_folder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korimo;
+using namespace korimo::testing;
+using korimo::privacy::changeWorkingKey;
+using korimo::privacy::KeyChange;
+using korimo::privacy::KeyChangeStep;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+int heatRows(Connection& c)
+{
+    return c.valueText(QStringLiteral("select count(*) from Heat")).toInt();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The working file's own log and its index belong to it, whatever state it was left in.
+QStringList filesBesideTheLog(const QString& folder)
+{
+    QStringList files = filesIn(folder);
+    files.removeAll(QStringLiteral("Data.mdb-wal"));
+    files.removeAll(QStringLiteral("Data.mdb-shm"));
+    return files;
+}
+
+// The copy a restore kept of the file it replaced: the working file's rows under its key.
+void keepACopy(const QString& dataFile, const QString& passphrase)
+{
+    Connection c;
+    c.setConnectionString(BuildConnectionString(dataFile));
+    std::optional<DatabaseKey> key;
+    if (!passphrase.isEmpty())
+        key = DatabaseKey::forFile(dataFile, secretOf(passphrase));
+    c.useKey(key ? &*key : nullptr);
+    const QString kept = backup::keptCopyFor(dataFile);
+    QFile(kept).open(QIODevice::WriteOnly);
+    c.backupTo(kept);
+}
+
+int dayRowsIn(const QString& path, const QString& passphrase)
+{
+    Connection c;
+    c.setConnectionString(BuildConnectionString(path));
+    c.setReadOnly(true);
+    std::optional<DatabaseKey> key;
+    if (!passphrase.isEmpty())
+        key = DatabaseKey::forFile(path, secretOf(passphrase));
+    c.useKey(key ? &*key : nullptr);
+    return heatRows(c);
+}
+
+} // namespace
+
+TEST(WorkingKey, SetChangeAndRemoveKeepEveryRowAndTheFileOpensWithTheNewKeyAlone)
+{
+    WorkingFolder folder;
+    // The main window's queries stay open across the change and go on storing into the file.
+    Query days(folder.conn);
+    days.setSql(QStringLiteral("select * from Heat where 编号=1 order by 序号"));
+    days.open();
+
+    struct Change {
+        const char* what;
+        QString passphrase; // empty: back to the program's password
+        std::string opens;
+    };
+    const Change changes[] = {
+        {"set", QStringLiteral("苹果 apple 7"), "passphrase"},
+        {"change", QStringLiteral("另一个 other"), "passphrase"},
+        {"remove", QString(), "program"},
+    };
+    QString previous;
+    int reading = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::optional<DatabaseKey> key;
+        if (!c.passphrase.isEmpty())
+            key = DatabaseKey::forNewFile(secretOf(c.passphrase));
+        std::vector<KeyChangeStep> steps;
+        QString why;
+        ASSERT_EQ(changeWorkingKey(folder, key ? &*key : nullptr, &why, [&](KeyChangeStep s) { steps.push_back(s); }),
+                  KeyChange::Done)
+            << why.toStdString();
+        EXPECT_EQ(steps,
+                  (std::vector<KeyChangeStep>{KeyChangeStep::Held, KeyChangeStep::Copied, KeyChangeStep::Checked,
+                                              KeyChangeStep::Replaced, KeyChangeStep::Reopened}));
+        EXPECT_EQ(opensWith(folder.dataFile(), c.passphrase), c.opens);
+        if (!previous.isEmpty()) {
+            EXPECT_THROW(checkFileKey(folder.dataFile(), DatabaseKey::forFile(folder.dataFile(), secretOf(previous))),
+                         KeyRefused)
+                << "the old passphrase is gone";
+        }
+        EXPECT_EQ(fileKey(folder.dataFile()).has_value(), !c.passphrase.isEmpty());
+
+        // Every row is there, and the program goes on working on the file.
+        EXPECT_EQ(heatRows(folder.conn), 59);
+        days.edit();
+        days.fieldByName(QStringLiteral("体温")).setAsFloat(36.0 + ++reading / 10.0);
+        days.post();
+        Connection fresh;
+        fresh.setConnectionString(BuildConnectionString(folder.dataFile()));
+        EXPECT_EQ(fresh.valueText(QStringLiteral("select 体温 from Heat where 编号=1 and 序号=1")).toDouble(),
+                  36.0 + reading / 10.0);
+        EXPECT_EQ(filesIn(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb-shm Data.mdb-wal")
+            << "no copy is left beside it";
+        previous = c.passphrase;
+    }
+}
+
+TEST(WorkingKey, RefusedWhileAnotherCopyHasTheFileOpenWithNothingChanged)
+{
+    WorkingFolder folder;
+    PeerProcess other;
+    ASSERT_EQ(other.open(folder.dataFile()), QStringLiteral("ok"));
+    const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("secret")));
+    QString why;
+    EXPECT_EQ(changeWorkingKey(folder, &key, &why), KeyChange::Refused);
+    EXPECT_EQ(why, QStringLiteral("database is locked"));
+    EXPECT_FALSE(fileKey(folder.dataFile()).has_value());
+    EXPECT_EQ(opensWith(folder.dataFile(), QString()), "program");
+    // Both copies go on as before.
+    EXPECT_EQ(other.exec(QStringLiteral("insert into Comment (说明) values ('theirs')")), QStringLiteral("ok"));
+    EXPECT_EQ(folder.conn.valueText(QStringLiteral("select count(*) from Comment")), QStringLiteral("3"));
+    folder.conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));
+    EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 4);
+}
+
+// The copy a restore kept of the file it replaced is the user's data as well.
+TEST(WorkingKey, TheCopyARestoreKeptTakesTheNewKeyWhenItHadTheOldOne)
+{
+    WorkingFolder folder;
+    const QString kept = backup::keptCopyFor(folder.dataFile());
+    keepACopy(folder.dataFile(), QString());
+    const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("pass A")));
+    ASSERT_EQ(changeWorkingKey(folder, &key), KeyChange::Done);
+    EXPECT_EQ(opensWith(kept, QStringLiteral("pass A")), "passphrase");
+    EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
+
+    // One that does not open with the working file's key is not the program's to change.
+    QTemporaryDir other;
+    const QString foreign = other.filePath(QStringLiteral("foreign.mdb"));
+    createDatabaseFile(foreign, QStringLiteral("pass Z"));
+    QFile::remove(kept);
+    QFile::copy(foreign, kept);
+    const QByteArray before = fileBytes(kept);
+    const DatabaseKey next = DatabaseKey::forNewFile(secretOf(QStringLiteral("pass B")));
+    ASSERT_EQ(changeWorkingKey(folder, &next), KeyChange::Done);
+    EXPECT_EQ(fileBytes(kept), before);
+    EXPECT_EQ(opensWith(folder.dataFile(), QStringLiteral("pass B")), "passphrase");
+}
+
+// A kill at any moment of the change leaves a working file that opens, with the old key or the
+// new one, holding every row; what the killed change left behind goes at the next start.
+TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
+{
+    struct Case {
+        const char* change;
+        QString from;
+        QString to;
+    };
+    const Case cases[] = {
+        {"set", QString(), QStringLiteral("新 new")},
+        {"change", QStringLiteral("旧 old"), QStringLiteral("新 new")},
+        {"remove", QStringLiteral("旧 old"), QString()},
+    };
+    const std::pair<KeyChangeStep, const char*> steps[] = {
+        {KeyChangeStep::Held, "held"},
+        {KeyChangeStep::Copied, "copied"},
+        {KeyChangeStep::Checked, "checked"},
+        {KeyChangeStep::KeptCopyCopied, "kept copy copied"},
+        {KeyChangeStep::Replaced, "replaced"},
+        {KeyChangeStep::Reopened, "reopened"},
+        {KeyChangeStep::KeptCopyReplaced, "kept copy replaced"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [step, stepName] : steps) {
+            SCOPED_TRACE(std::string(c.change) + ", killed when " + stepName);
+            WorkingFolder folder;
+            folder.conn.disconnect();
+            if (!c.from.isEmpty())
+                keyWithPassphrase(folder.dataFile(), c.from);
+            keepACopy(folder.dataFile(), c.from);
+            QTemporaryDir userData;
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QStringLiteral(KEY_CHANGE_CHILD),
+                        {folder.dataFile(), c.from, c.to, QString::number(static_cast<int>(step))});
+            ASSERT_TRUE(child.waitForStarted());
+            child.closeWriteChannel();
+            ASSERT_TRUE(child.waitForReadyRead(30000));
+            EXPECT_EQ(child.readLine().trimmed(), QByteArray("at ") + QByteArray::number(static_cast<int>(step)));
+            child.kill(); // SIGKILL
+            child.waitForFinished();
+
+            const std::string opens = opensWith(folder.dataFile(), c.to.isEmpty() ? c.from : c.to);
+            const std::string oldWay = c.from.isEmpty() ? "program" : "passphrase";
+            const std::string newWay = c.to.isEmpty() ? "program" : "passphrase";
+            const bool replaced = static_cast<int>(step) >= static_cast<int>(KeyChangeStep::Replaced);
+            if (replaced) {
+                EXPECT_EQ(opens, newWay);
+            } else {
+                EXPECT_EQ(opensWith(folder.dataFile(), c.from), oldWay);
+            }
+            EXPECT_EQ(dayRowsIn(folder.dataFile(), replaced ? c.to : c.from), 59);
+
+            // The next start clears what the kill left behind.
+            platform::PendingDeletions(userData.filePath(QStringLiteral("korimo/pending-deletions"))).run();
+            EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
+        }
+    }
+}
