@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -202,6 +203,32 @@ StartupTime startOnce(const Probe& which, const QString& folder)
     return result;
 }
 
+// Starts the two probes in turns, each on its folder, after one start of each that warms the
+// file cache, so that a busy moment of the machine weighs on both alike. `turn` takes each turn's
+// two times and gives the iteration's time in ms. False, with the benchmark skipped, when a start
+// failed.
+bool startInTurns(benchmark::State& state, const Probe& first, const QString& firstFolder, const Probe& second,
+                  const QString& secondFolder,
+                  const std::function<double(const StartupTime&, const StartupTime&)>& turn)
+{
+    for (const auto& [which, folder] : {std::pair{&first, &firstFolder}, std::pair{&second, &secondFolder}}) {
+        if (const StartupTime warm = startOnce(*which, *folder); !warm.error.empty()) {
+            state.SkipWithError(warm.error.c_str());
+            return false;
+        }
+    }
+    for (auto _ : state) {
+        const StartupTime a = startOnce(first, firstFolder);
+        const StartupTime b = startOnce(second, secondFolder);
+        if (!a.error.empty() || !b.error.empty()) {
+            state.SkipWithError((a.error + b.error).c_str());
+            return false;
+        }
+        state.SetIterationTime(turn(a, b) / 1e3);
+    }
+    return true;
+}
+
 // One kind of window started again and again; the time of each start is the iteration's time.
 void startupOf(benchmark::State& state, const Probe& which)
 {
@@ -295,31 +322,21 @@ void BM_StartupRatio(benchmark::State& state)
         state.SkipWithError(folder.error().c_str());
         return;
     }
-    for (const Probe& which : {kEmptyWindow, kKorimo}) {
-        if (const StartupTime warm = startOnce(which, folder.path()); !warm.error.empty()) {
-            state.SkipWithError(warm.error.c_str());
-            return;
-        }
-    }
     std::vector<double> empty;
     std::vector<double> korimo;
     std::vector<double> key;
     std::vector<double> empty_cpu;
     std::vector<double> korimo_cpu;
-    for (auto _ : state) {
-        const StartupTime e = startOnce(kEmptyWindow, folder.path());
-        const StartupTime k = startOnce(kKorimo, folder.path());
-        key.push_back(connectOnceMs(folder.path()));
-        if (!e.error.empty() || !k.error.empty()) {
-            state.SkipWithError((e.error + k.error).c_str());
-            return;
-        }
-        state.SetIterationTime(k.to_shown_ms / 1e3);
-        empty.push_back(e.to_shown_ms);
-        korimo.push_back(k.to_shown_ms);
-        empty_cpu.push_back(e.cpu_ms);
-        korimo_cpu.push_back(k.cpu_ms);
-    }
+    if (!startInTurns(state, kEmptyWindow, folder.path(), kKorimo, folder.path(),
+                      [&](const StartupTime& e, const StartupTime& k) {
+                          key.push_back(connectOnceMs(folder.path()));
+                          empty.push_back(e.to_shown_ms);
+                          korimo.push_back(k.to_shown_ms);
+                          empty_cpu.push_back(e.cpu_ms);
+                          korimo_cpu.push_back(k.cpu_ms);
+                          return k.to_shown_ms;
+                      }))
+        return;
     const double ratio = median(korimo) / median(empty);
     const double budget = median(empty) + median(key) + 10.0;
     state.counters["empty_ms"] = median(empty);
@@ -342,29 +359,19 @@ void BM_StartupFloorRatio(benchmark::State& state)
         state.SkipWithError(folder.error().c_str());
         return;
     }
-    for (const Probe& which : {kFairFloor, kKorimo}) {
-        if (const StartupTime warm = startOnce(which, folder.path()); !warm.error.empty()) {
-            state.SkipWithError(warm.error.c_str());
-            return;
-        }
-    }
     std::vector<double> floor;
     std::vector<double> korimo;
     std::vector<double> floor_cpu;
     std::vector<double> korimo_cpu;
-    for (auto _ : state) {
-        const StartupTime f = startOnce(kFairFloor, folder.path());
-        const StartupTime k = startOnce(kKorimo, folder.path());
-        if (!f.error.empty() || !k.error.empty()) {
-            state.SkipWithError((f.error + k.error).c_str());
-            return;
-        }
-        state.SetIterationTime(k.to_shown_ms / 1e3);
-        floor.push_back(f.to_shown_ms);
-        korimo.push_back(k.to_shown_ms);
-        floor_cpu.push_back(f.cpu_ms);
-        korimo_cpu.push_back(k.cpu_ms);
-    }
+    if (!startInTurns(state, kFairFloor, folder.path(), kKorimo, folder.path(),
+                      [&](const StartupTime& f, const StartupTime& k) {
+                          floor.push_back(f.to_shown_ms);
+                          korimo.push_back(k.to_shown_ms);
+                          floor_cpu.push_back(f.cpu_ms);
+                          korimo_cpu.push_back(k.cpu_ms);
+                          return k.to_shown_ms;
+                      }))
+        return;
     const double over = median(korimo) - median(floor);
     state.counters["floor_ms"] = median(floor);
     state.counters["korimo_ms"] = median(korimo);
@@ -399,27 +406,17 @@ void BM_StartupWithPassphrase(benchmark::State& state)
         QFile::remove(file);
         QFile::rename(copy, file);
     }
-    for (const auto& [which, folder] : {std::pair{kKorimo, &plain}, std::pair{kKorimoPassphrase, &keyed}}) {
-        if (const StartupTime warm = startOnce(which, folder->path()); !warm.error.empty()) {
-            state.SkipWithError(warm.error.c_str());
-            return;
-        }
-    }
     std::vector<double> without;
     std::vector<double> with;
     std::vector<double> typing;
-    for (auto _ : state) {
-        const StartupTime p = startOnce(kKorimo, plain.path());
-        const StartupTime k = startOnce(kKorimoPassphrase, keyed.path());
-        if (!p.error.empty() || !k.error.empty()) {
-            state.SkipWithError((p.error + k.error).c_str());
-            return;
-        }
-        state.SetIterationTime((k.to_shown_ms - k.typing_ms) / 1e3);
-        without.push_back(p.to_shown_ms);
-        with.push_back(k.to_shown_ms - k.typing_ms);
-        typing.push_back(k.typing_ms);
-    }
+    if (!startInTurns(state, kKorimo, plain.path(), kKorimoPassphrase, keyed.path(),
+                      [&](const StartupTime& p, const StartupTime& k) {
+                          without.push_back(p.to_shown_ms);
+                          with.push_back(k.to_shown_ms - k.typing_ms);
+                          typing.push_back(k.typing_ms);
+                          return k.to_shown_ms - k.typing_ms;
+                      }))
+        return;
     state.counters["without_ms"] = median(without);
     state.counters["with_ms"] = median(with);
     state.counters["typing_ms"] = median(typing);

@@ -25,10 +25,11 @@ inline void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// Names in the folder, hidden ones included: a test sees any temporary file left behind.
+// Names in the folder, hidden ones and links that point nowhere included: a test sees anything
+// left behind.
 inline QStringList namesIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace korimo::testing

@@ -4,6 +4,8 @@
 #include "curve/chart_output.h"
 #include "data/connection.h"
 #include "data/query.h"
+#include "error_of.h"
+#include "file_contents.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
@@ -22,7 +24,11 @@
 #include <unistd.h>
 
 using namespace korimo;
+using korimo::testing::errorOf;
+using korimo::testing::namesIn;
+using korimo::testing::readAll;
 using korimo::testing::ScriptedDialogs;
+using korimo::testing::writeAll;
 using Kind = ScriptedDialogs::Kind;
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -36,21 +42,6 @@ const QString kNoCycle = QStringLiteral("请先输入周期及体温数据并绘
 const QString kSaved = QStringLiteral("曲线保存为图片文件成功！");
 const QString kNotReplaced = QStringLiteral("图片文件未替换！");
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 quint32 u32(const QByteArray& b, int at)
 {
     return qFromLittleEndian<quint32>(b.constData() + at);
@@ -62,22 +53,6 @@ qint32 i32(const QByteArray& b, int at)
 quint16 u16(const QByteArray& b, int at)
 {
     return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-// Everything in the folder, hidden files included.
-QStringList folderContents(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
 }
 
 // The main window's pieces the save command works with: the cycles query on a fresh database and
@@ -124,9 +99,9 @@ TEST_F(SavePicture, WritesABitmapOfTheChartsSizeUnderTheNameWithJpgAppended)
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("*.jpg|*.jpg"));
     EXPECT_EQ(dialogs.shown()[0].fileName, QStringLiteral("第一周期"));
     EXPECT_EQ(dialogs.texts(Kind::Message), QStringList{kSaved});
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(namesIn(folder.path()), QStringList{QStringLiteral("a.jpg")});
 
-    const QByteArray bytes = readFile(path(QStringLiteral("a.jpg")));
+    const QByteArray bytes = readAll(path(QStringLiteral("a.jpg")));
     ASSERT_GE(bytes.size(), 54);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(u32(bytes, 2), static_cast<quint32>(bytes.size())); // file size in the file header
@@ -200,10 +175,10 @@ TEST_F(SavePicture, AsksFirstOnlyWhenTheFileWithJpgAppendedExists)
     const QByteArray old("old picture\r\n\0\x01\xff", 16);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString() + " " + c.existing.join(QLatin1Char(',')).toStdString());
-        for (const QString& name : folderContents(folder.path()))
+        for (const QString& name : namesIn(folder.path()))
             QFile::remove(path(name));
         for (const QString& name : c.existing)
-            writeFile(path(name), old);
+            writeAll(path(name), old);
         dialogs.clear();
         dialogs.choose(path(c.chosen));
         if (!c.questions.isEmpty())
@@ -216,16 +191,16 @@ TEST_F(SavePicture, AsksFirstOnlyWhenTheFileWithJpgAppendedExists)
         if (!c.written.isEmpty() && !expected.contains(c.written))
             expected << c.written;
         expected.sort();
-        EXPECT_EQ(folderContents(folder.path()), expected);
+        EXPECT_EQ(namesIn(folder.path()), expected);
         for (const QString& name : c.existing) {
             if (name == c.written) {
-                EXPECT_EQ(readFile(path(name)).left(2), QByteArray("BM")) << "replaced";
+                EXPECT_EQ(readAll(path(name)).left(2), QByteArray("BM")) << "replaced";
             } else {
-                EXPECT_EQ(readFile(path(name)), old) << "left byte for byte";
+                EXPECT_EQ(readAll(path(name)), old) << "left byte for byte";
             }
         }
         if (!c.written.isEmpty()) {
-            EXPECT_EQ(readFile(path(c.written)).left(2), QByteArray("BM"));
+            EXPECT_EQ(readAll(path(c.written)).left(2), QByteArray("BM"));
         }
     }
 }
@@ -240,7 +215,7 @@ TEST_F(SavePicture, AnEmptyNoteProposesAnEmptyNameAndAnEmptyOrCancelledChoiceDoe
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].kind, Kind::Save);
         EXPECT_EQ(dialogs.shown()[0].fileName, QString());
-        EXPECT_TRUE(folderContents(folder.path()).isEmpty());
+        EXPECT_TRUE(namesIn(folder.path()).isEmpty());
     }
 }
 
@@ -258,14 +233,14 @@ TEST_F(SavePicture, WithoutACurrentCycleAsksToDrawFirstAndOpensNoDialog)
     dialogs.clear();
     save();
     EXPECT_EQ(dialogs.texts(), QStringList{kNoCycle});
-    EXPECT_TRUE(folderContents(folder.path()).isEmpty());
+    EXPECT_TRUE(namesIn(folder.path()).isEmpty());
 }
 
 TEST_F(SavePicture, AFileThatCannotBeCreatedRaisesTheErrorAndShowsNoSuccess)
 {
     addCycle(QStringLiteral("n"));
     QDir(folder.path()).mkdir(QStringLiteral("taken.jpg"));
-    writeFile(path(QStringLiteral("plain")), "x");
+    writeAll(path(QStringLiteral("plain")), "x");
     struct Case {
         QString chosen;
         QString reason;
@@ -283,8 +258,8 @@ TEST_F(SavePicture, AFileThatCannotBeCreatedRaisesTheErrorAndShowsNoSuccess)
                   QStringLiteral("Cannot create file \"%1.jpg\". %2").arg(c.chosen, c.reason));
         EXPECT_TRUE(dialogs.texts(Kind::Message).isEmpty());
     }
-    EXPECT_EQ(folderContents(folder.path()), (QStringList{QStringLiteral("plain"), QStringLiteral("taken.jpg")}));
-    EXPECT_TRUE(folderContents(path(QStringLiteral("taken.jpg"))).isEmpty());
+    EXPECT_EQ(namesIn(folder.path()), (QStringList{QStringLiteral("plain"), QStringLiteral("taken.jpg")}));
+    EXPECT_TRUE(namesIn(path(QStringLiteral("taken.jpg"))).isEmpty());
 }
 
 TEST_F(SavePicture, AFolderWithoutWritePermissionRaisesTheError)
@@ -314,11 +289,11 @@ TEST(PictureFile, ReplacingKeepsThePermissionsOfTheOldFile)
 {
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("a.jpg"));
-    writeFile(target, "old");
+    writeAll(target, "old");
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     ASSERT_TRUE(QFile::setPermissions(target, mode));
     curve::writePictureFile(QImage(4, 3, QImage::Format_RGB32), target);
-    EXPECT_EQ(readFile(target).left(2), QByteArray("BM"));
+    EXPECT_EQ(readAll(target).left(2), QByteArray("BM"));
     EXPECT_EQ(QFile::permissions(target) & ~(QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), mode);
     EXPECT_EQ(QFile::permissions(target) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 }

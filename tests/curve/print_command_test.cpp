@@ -1,6 +1,7 @@
 #include "chart/chart.h"
 #include "core/error.h"
 #include "curve/chart_output.h"
+#include "error_of.h"
 #include "recording_printer.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <ostream>
 
 using namespace korimo;
+using korimo::testing::errorOf;
 using korimo::testing::RecordingPrinter;
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -25,16 +27,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 }
 
 namespace {
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
-}
 
 const QStringList kQuestions{QStringLiteral("pageWidth"), QStringLiteral("pageHeight"), QStringLiteral("dpiX"),
                              QStringLiteral("dpiY")};

@@ -2,6 +2,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "data/values.h"
+#include "error_of.h"
 #include "temp_database.h"
 
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace korimo;
+using korimo::testing::errorOf;
 using State = Query::State;
 
 namespace {
@@ -55,15 +57,6 @@ protected:
         q.last();
         other.setConnectionString(db.connectionString());
         other.execute(QStringLiteral("delete from Heat where 编号=1 and 序号=3"));
-    }
-    QString errorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return {};
     }
 
     korimo::testing::TempDatabase db;

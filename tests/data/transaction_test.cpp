@@ -1,6 +1,7 @@
 #include "core/error.h"
 #include "data/connection.h"
 #include "data/transaction.h"
+#include "error_of.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <functional>
 
 using namespace korimo;
+using korimo::testing::errorOf;
 using korimo::testing::rowsIn;
 using korimo::testing::TempDatabase;
 
@@ -18,16 +20,6 @@ protected:
     void SetUp() override { conn.setConnectionString(db.connectionString()); }
 
     int cycles() { return rowsIn(db.path(), QStringLiteral("select * from Comment")); }
-    // The message of what escaped work, empty when nothing did.
-    static QString escaped(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return {};
-    }
 
     TempDatabase db;
     Connection conn;
@@ -40,7 +32,7 @@ TEST_F(TransactionTest, CommittedWorkLastsAndWorkLeftBehindIsRolledBack)
         conn.execute(QStringLiteral("insert into Comment (说明) values ('kept')"));
         transaction.commit();
     }
-    EXPECT_EQ(escaped([&] {
+    EXPECT_EQ(errorOf([&] {
                   Transaction transaction(conn);
                   conn.execute(QStringLiteral("insert into Comment (说明) values ('dropped')"));
                   throw Error(QStringLiteral("stopped"));
@@ -54,7 +46,7 @@ TEST_F(TransactionTest, CommittedWorkLastsAndWorkLeftBehindIsRolledBack)
 // rollback that follows finds nothing to roll back, and the first error is the one that goes on.
 TEST_F(TransactionTest, ARollbackTheEngineAlreadyDidNeverReplacesTheFirstError)
 {
-    EXPECT_EQ(escaped([&] {
+    EXPECT_EQ(errorOf([&] {
                   Transaction transaction(conn);
                   conn.execute(QStringLiteral("insert into Comment (说明) values ('dropped')"));
                   conn.execute(QStringLiteral("ROLLBACK"));
@@ -62,7 +54,7 @@ TEST_F(TransactionTest, ARollbackTheEngineAlreadyDidNeverReplacesTheFirstError)
               }),
               QStringLiteral("the first error"));
     EXPECT_FALSE(conn.inTransaction());
-    EXPECT_EQ(escaped([&] {
+    EXPECT_EQ(errorOf([&] {
                   Transaction transaction(conn);
                   conn.execute(QStringLiteral("ROLLBACK"));
                   transaction.commit();

@@ -1,4 +1,6 @@
 #include "core/error.h"
+#include "error_of.h"
+#include "file_contents.h"
 #include "platform/atomic_file.h"
 
 #include <QDir>
@@ -12,39 +14,12 @@
 #include <functional>
 
 using namespace korimo;
+using korimo::testing::errorOf;
+using korimo::testing::namesIn;
+using korimo::testing::readAll;
+using korimo::testing::writeAll;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Everything in the folder, hidden files included.
-QStringList folderContents(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
-}
 
 // A device that takes `limit` bytes and then fails, like a disk that fills up mid-write.
 class FillingDevice final : public QIODevice {
@@ -75,7 +50,7 @@ TEST(AtomicFile, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("a.jpg"));
     const QByteArray old("the old picture");
-    writeFile(target, old);
+    writeAll(target, old);
 
     const QString message = errorOf([&] {
         platform::writeFileAtomically(target, [](QIODevice& file) {
@@ -84,15 +59,15 @@ TEST(AtomicFile, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
         });
     });
     EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". No space left on device").arg(target));
-    EXPECT_EQ(readFile(target), old);
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(namesIn(folder.path()), QStringList{QStringLiteral("a.jpg")});
 
     // And when there was no file before, there is none after.
     const QString fresh = folder.filePath(QStringLiteral("b.jpg"));
     EXPECT_FALSE(errorOf([&] {
                      platform::writeFileAtomically(fresh, [](QIODevice&) { throw Error(QStringLiteral("stop")); });
                  }).isEmpty());
-    EXPECT_EQ(folderContents(folder.path()), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(namesIn(folder.path()), QStringList{QStringLiteral("a.jpg")});
 }
 
 TEST(AtomicFile, WritingRaisesTheDevicesReasonWhenItFailsPartWay)
@@ -125,23 +100,23 @@ TEST(AtomicFile, ALinkUnderTheNameIsReplacedAndTheFileItPointsToIsLeftAlone)
         QTemporaryDir folder;
         const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.mdb"));
         if (c.pointsToAFile)
-            writeFile(elsewhere, "the working file");
+            writeAll(elsewhere, "the working file");
         const QString target = folder.filePath(QStringLiteral("report.pdf"));
         ASSERT_TRUE(QFile::link(elsewhere, target));
 
         platform::writeFileAtomically(target, [](QIODevice& file) { platform::writeAll(file, "the report"); });
 
         EXPECT_FALSE(QFileInfo(target).isSymLink());
-        EXPECT_EQ(readFile(target), QByteArray("the report"));
+        EXPECT_EQ(readAll(target), QByteArray("the report"));
         if (c.pointsToAFile) {
-            EXPECT_EQ(readFile(elsewhere), QByteArray("the working file"));
+            EXPECT_EQ(readAll(elsewhere), QByteArray("the working file"));
         } else {
             EXPECT_FALSE(QFileInfo::exists(elsewhere));
         }
         const QStringList expected = c.pointsToAFile
             ? QStringList{QStringLiteral("elsewhere.mdb"), QStringLiteral("report.pdf")}
             : QStringList{QStringLiteral("report.pdf")};
-        EXPECT_EQ(folderContents(folder.path()), expected);
+        EXPECT_EQ(namesIn(folder.path()), expected);
     }
 }
 
