@@ -14,6 +14,7 @@
 #include "data/query.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
+#include "platform/end_request.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/ini_file.h"
@@ -117,6 +118,10 @@ TFrm_Main::~TFrm_Main()
     // The grids follow their queries: let them go first.
     delete DBGrid1;
     delete DBGrid2;
+    // Closing the window stored what was typed; a window taken down without being closed (a
+    // test's) gives up what is pending rather than throw from a destructor.
+    for (Query* q : {Q1, Q2, Q3, Q_Pub})
+        q->cancel();
     Conn.disconnect();
 }
 
@@ -260,10 +265,23 @@ bool TFrm_Main::storePendingEdits()
     return true;
 }
 
+bool TFrm_Main::letGridsGo()
+{
+    return DBGrid1->leave() && DBGrid2->leave();
+}
+
 void TFrm_Main::closeEvent(QCloseEvent* event)
 {
     bool stored = false;
     guarded(this, [&] { stored = storePendingEdits(); });
+    if (!stored && platform::endRequested()) {
+        // The program is asked to end (a shutdown will not wait): each grid stores what it can,
+        // and what it refuses cannot be stored.
+        for (DbGrid* grid : {DBGrid1, DBGrid2})
+            if (!grid->storePendingEdit())
+                grid->discardPendingEdit();
+        stored = true;
+    }
     if (!stored) {
         event->ignore();
         return;

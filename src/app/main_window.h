@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QCloseEvent;
@@ -177,6 +178,16 @@ private:
     void wireHandlers();
     // Connects a control's signal to a handler entered through the error guard.
     template <class Sender, class Signal> void on(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
+    // The same for a command that reads, reloads or leaves the cycles or the records: the grids
+    // let go of what is being typed first (letGridsGo), and when a grid refuses it the command
+    // does not run.
+    template <class Sender, class Signal> void onCommand(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
+    // A click takes the focus to the button, and the grid being typed into writes its cell and
+    // stores its day as it loses the focus. A shortcut and a screen reader's "press" move no
+    // focus: this does the same for them, so that whatever presses a command, it finds what was
+    // typed where a click would have left it. False when a grid refused the text (the user was
+    // told; the editor stays open with it).
+    bool letGridsGo();
     void setGridHints(DbGrid* grid, bool shown);
     // While the demonstration data is on, the data-entry commands say so and do nothing else.
     bool demonstrationRefuses();
@@ -217,6 +228,10 @@ private:
 
     // Keys for every command, told in the buttons' accessible descriptions.
     void createShortcuts();
+    // A shortcut's command runs where the hand is: the focus stays where it was, and the records
+    // grid, when it had the focus, shows the same day and column again afterwards (the draw
+    // command reads the days anew, from the first).
+    void pressByShortcut(QAbstractButton* button);
     // Space on a flag cell of the records grid; true when it toggled the flag.
     bool spaceTogglesFlag(const QKeyEvent& event);
     // Makes the stored cycle current and runs the cycle selection, as a click on its row would;

@@ -260,25 +260,38 @@ template <class Sender, class Signal> void TFrm_Main::on(Sender* sender, Signal 
     connect(sender, signal, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
 
+template <class Sender, class Signal>
+void TFrm_Main::onCommand(Sender* sender, Signal signal, void (TFrm_Main::*handler)())
+{
+    connect(sender, signal, this, [this, handler] {
+        guarded(this, [&] {
+            if (letGridsGo())
+                (this->*handler)();
+        });
+    });
+}
+
 void TFrm_Main::wireHandlers()
 {
-    on(Button1, &QPushButton::clicked, &TFrm_Main::Button1Click);
-    on(Button2, &QPushButton::clicked, &TFrm_Main::Button2Click);
-    on(Button3, &QPushButton::clicked, &TFrm_Main::Button3Click);
-    on(Button4, &QPushButton::clicked, &TFrm_Main::Button4Click);
-    on(Button5, &QPushButton::clicked, &TFrm_Main::Button5Click);
-    on(Button6, &QPushButton::clicked, &TFrm_Main::Button6Click);
+    // The commands that read, reload or leave the cycles and the records.
+    onCommand(Button1, &QPushButton::clicked, &TFrm_Main::Button1Click);
+    onCommand(Button2, &QPushButton::clicked, &TFrm_Main::Button2Click);
+    onCommand(Button3, &QPushButton::clicked, &TFrm_Main::Button3Click);
+    onCommand(Button4, &QPushButton::clicked, &TFrm_Main::Button4Click);
+    onCommand(Button5, &QPushButton::clicked, &TFrm_Main::Button5Click);
+    onCommand(Button6, &QPushButton::clicked, &TFrm_Main::Button6Click);
+    onCommand(ToolButton8, &QToolButton::clicked, &TFrm_Main::ToolButton8Click);
+    onCommand(ToolButton13, &QToolButton::clicked, &TFrm_Main::ToolButton13Click);
+    onCommand(ToolButton15, &QToolButton::clicked, &TFrm_Main::ToolButton15Click);
+    onCommand(ToolButton16, &QToolButton::clicked, &TFrm_Main::ToolButton16Click);
+    onCommand(ToolButton17, &QToolButton::clicked, &TFrm_Main::ToolButton17Click);
+    onCommand(N5, &QAction::triggered, &TFrm_Main::ToolButton17Click);
+    onCommand(N6, &QAction::triggered, &TFrm_Main::N6Click);
+    onCommand(N7, &QAction::triggered, &TFrm_Main::N7Click);
+    // The help, the guide and the printout leave the grids alone: what is being typed stays open.
     on(ToolButton1, &QToolButton::clicked, &TFrm_Main::ToolButton1Click);
     on(ToolButton10, &QToolButton::clicked, &TFrm_Main::ToolButton10Click);
     on(ToolButton6, &QToolButton::clicked, &TFrm_Main::ToolButton6Click);
-    on(ToolButton8, &QToolButton::clicked, &TFrm_Main::ToolButton8Click);
-    on(ToolButton13, &QToolButton::clicked, &TFrm_Main::ToolButton13Click);
-    on(ToolButton15, &QToolButton::clicked, &TFrm_Main::ToolButton15Click);
-    on(ToolButton16, &QToolButton::clicked, &TFrm_Main::ToolButton16Click);
-    on(ToolButton17, &QToolButton::clicked, &TFrm_Main::ToolButton17Click);
-    on(N5, &QAction::triggered, &TFrm_Main::ToolButton17Click);
-    on(N6, &QAction::triggered, &TFrm_Main::N6Click);
-    on(N7, &QAction::triggered, &TFrm_Main::N7Click);
     on(CheckBox1, &QCheckBox::clicked, &TFrm_Main::CheckBox1Click);
     on(PopupMenu1, &QMenu::aboutToShow, &TFrm_Main::PopupMenu1Popup);
     on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Popup);

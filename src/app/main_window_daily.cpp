@@ -10,6 +10,7 @@
 #include "widgets/db_grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -111,53 +112,65 @@ void TFrm_Main::createShortcuts()
 {
     struct Command {
         QKeySequence keys;
-        QAbstractButton* button; // where the shortcut is told, and which takes the focus
-        QAction* menuItem;       // the command, when it is an item of the button's menu
+        QAbstractButton* button; // where the shortcut is told
+        // The command, when it is an item of the button's menu: the item carries the keys, so
+        // that the menu shows them and no second action claims them.
+        QAction* menuItem;
+        bool buttonsOwn; // told as the button's own key rather than as its menu's
     };
     const Command commands[] = {
-        {QKeySequence(Qt::Key_F1), ToolButton10, nullptr},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), ToolButton1, nullptr},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), ToolButton13, nullptr},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), Button4, nullptr},
-        {QKeySequence(Qt::Key_F5), Button5, nullptr},
-        {QKeySequence(Qt::CTRL | Qt::Key_T), ToolButton17, nullptr},
-        {QKeySequence(Qt::CTRL | Qt::Key_N), ToolButton17, N6},
+        {QKeySequence(Qt::Key_F1), ToolButton10, nullptr, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), ToolButton1, nullptr, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), ToolButton13, nullptr, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), Button4, nullptr, true},
+        {QKeySequence(Qt::Key_F5), Button5, nullptr, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), ToolButton17, N5, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ToolButton17, N6, false},
     };
     for (const Command& c : commands) {
-        auto* shortcut = new QAction(this);
-        shortcut->setShortcut(c.keys);
+        QAction* action = c.menuItem;
+        if (action == nullptr) {
+            action = new QAction(this);
+            QAbstractButton* button = c.button;
+            connect(action, &QAction::triggered, this, [this, button] { pressByShortcut(button); });
+        }
+        action->setShortcut(c.keys);
         // The window's own action: the keys work wherever the focus is in it, a grid and its
-        // editor included.
-        shortcut->setShortcutContext(Qt::WindowShortcut);
-        addAction(shortcut);
-        QAbstractButton* button = c.button;
-        QAction* menuItem = c.menuItem;
-        connect(shortcut, &QAction::triggered, this, [button, menuItem] {
-            // As a click would: the button takes the focus first, so a grid being typed into
-            // writes its cell and stores its day (or refuses the text and keeps the focus).
-            button->setFocus(Qt::ShortcutFocusReason);
-            if (!button->hasFocus())
-                return;
-            if (menuItem != nullptr)
-                menuItem->trigger();
-            else
-                button->click();
-        });
+        // editor included. One action per key: two would make Qt run neither.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
         // Told where a screen reader reads the button, and beside a menu item.
         const QString keys = c.keys.toString(QKeySequence::NativeText);
-        QString told = button->accessibleDescription();
-        if (menuItem == nullptr) {
+        QString told = c.button->accessibleDescription();
+        if (c.buttonsOwn)
             told = QStringLiteral("快捷键：%1。").arg(keys) + told;
-        } else {
-            menuItem->setShortcut(c.keys);
-            menuItem->setShortcutContext(Qt::WidgetShortcut); // the window's action runs it
-            told += QStringLiteral("菜单中的“%1”：%2。").arg(menuItem->text(), keys);
-        }
-        button->setAccessibleDescription(told);
+        else
+            told += QStringLiteral("菜单中的“%1”：%2。").arg(c.menuItem->text(), keys);
+        c.button->setAccessibleDescription(told);
     }
     // The menu itself, and the item that has no key of its own.
     ToolButton17->setAccessibleDescription(ToolButton17->accessibleDescription()
                                            + QStringLiteral("按下箭头键打开菜单。菜单中的“%1”。").arg(N7->text()));
+}
+
+void TFrm_Main::pressByShortcut(QAbstractButton* button)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    const bool inRecords = focus != nullptr && (focus == DBGrid2 || DBGrid2->isAncestorOf(focus));
+    const qint64 cycle = drawn_cycle_;
+    const int column = DBGrid2->currentColumn();
+    const qint64 day = inRecords && Q2->isOpen() && !Q2->isEmpty() ? Q2->fieldByName(QStringLiteral("序号")).asInteger()
+                                                                   : 0;
+    button->click();
+    if (!inRecords || !isVisible() || day == 0 || drawn_cycle_ != cycle || !Q2->isOpen())
+        return;
+    if (Q2->currentIndex() < 0 || Q2->fieldByName(QStringLiteral("序号")).asInteger() != day)
+        Q2->locate(QStringLiteral("编号;序号"), {cycle, day});
+    if (DBGrid2->currentColumn() != column)
+        DBGrid2->setCurrentColumn(column);
+    focus = QApplication::focusWidget();
+    if (focus == nullptr || (focus->window() == this && focus != DBGrid2 && !DBGrid2->isAncestorOf(focus)))
+        DBGrid2->setFocus(Qt::ShortcutFocusReason);
 }
 
 } // namespace korimo

@@ -66,6 +66,10 @@ Connection::Connection() = default;
 
 Connection::~Connection()
 {
+    // Whoever meant to keep a change stored it before letting the connection go (the main window
+    // does when it closes); a destructor can only give it up, and must not throw.
+    for (Query* q : queries_)
+        q->cancel();
     disconnect();
     for (Query* q : queries_)
         q->detachFromConnection();

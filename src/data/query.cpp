@@ -67,6 +67,7 @@ void Query::close()
 {
     if (!isOpen())
         return;
+    checkBrowseMode();
     rows_.clear();
     names_.clear();
     types_.clear();

@@ -35,7 +35,10 @@ public:
 
     // Opening while the connection is down connects first.
     void open();
-    // Drops the result and any pending change.
+    // Drops the result. A change still pending is stored first, as a move would store it (an
+    // untouched new row is dropped): closing never loses a typed value without a word. When that
+    // post fails the error is raised and the query stays open as it was. Whoever means to give a
+    // change up cancels it first.
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
     // Runs an action statement (connects first when needed).

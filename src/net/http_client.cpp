@@ -132,8 +132,17 @@ void HttpClient::disconnect()
 
 void HttpClient::checkAborted() const
 {
-    if (aborted_)
+    if (aborted_ || (interrupt_ != nullptr && interrupt_->load()))
         throw HttpError("Disconnected");
+}
+
+std::function<void()> HttpClient::waitCheck() const
+{
+    // Without an interrupt flag a wait need not wake up early: disconnect() shuts the socket down,
+    // which ends the wait by itself.
+    if (interrupt_ == nullptr)
+        return {};
+    return [this] { checkAborted(); };
 }
 
 void HttpClient::closeSocket()
@@ -278,7 +287,7 @@ void HttpClient::sendRequest(int fd, const std::string& request, const AnswerClo
             checkAborted();
             throw HttpError(systemError("Cannot send the request", errno));
         }
-        if (!waitFor(fd, POLLOUT, clock.nextWait()))
+        if (!waitFor(fd, POLLOUT, clock.nextWait(), waitCheck()))
             throw HttpError("Sending the request timed out");
     }
 }
@@ -348,7 +357,7 @@ void HttpClient::readAnswer(int fd, ResponseParser& parser, const Url& url, cons
 {
     char buffer[kBlockSize];
     while (!parser.complete()) {
-        if (!waitFor(fd, POLLIN, clock.nextWait())) {
+        if (!waitFor(fd, POLLIN, clock.nextWait(), waitCheck())) {
             checkAborted();
             throw HttpError("No answer from " + url.hostHeader() + " in time");
         }

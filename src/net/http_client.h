@@ -65,6 +65,9 @@ public:
     // Ends the running get() as a failure. Meant for a progress event; also safe from another
     // thread, where it wakes a get() waiting for bytes.
     void disconnect();
+    // A flag that, once set (from any thread, or from a signal handler), ends the running get()
+    // as a failure within a tenth of a second, as disconnect() would; nullptr for none.
+    void setInterrupt(const std::atomic<bool>* flag) { interrupt_ = flag; }
     int lastStatus() const; // status of the last final answer received; 0 before any
 
     // Cookies set by earlier answers, as sent in the "Cookie" header ("a=1; b=2"), for the host
@@ -99,6 +102,8 @@ private:
     int connectTo(const Url& url);
     void closeSocket();
     void checkAborted() const;
+    // What a wait for the socket checks between its slices.
+    std::function<void()> waitCheck() const;
 
     bool follow_redirects_ = false;
     std::string referer_;
@@ -112,6 +117,7 @@ private:
     mutable std::mutex socket_mutex_;
     int socket_ = -1;
     std::atomic<bool> aborted_{false};
+    const std::atomic<bool>* interrupt_ = nullptr;
 };
 
 } // namespace korimo::net

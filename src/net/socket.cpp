@@ -21,9 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps the socket to itself: nobody else can give up on the connect.
+// Keeps the socket to itself: only the interrupt flag, when there is one, gives up on the connect.
 class OwnSocket final : public SocketKeeper {
 public:
+    explicit OwnSocket(const std::atomic<bool>* interrupt) : interrupt_(interrupt) { }
     void keep(int fd) override { fd_ = fd; }
     void closeKept() override
     {
@@ -31,11 +32,19 @@ public:
             ::close(fd_);
         fd_ = -1;
     }
-    void checkAborted() const override { }
+    void checkAborted() const override
+    {
+        if (interrupt_ != nullptr && interrupt_->load())
+            throw HttpError("Interrupted");
+    }
 
 private:
+    const std::atomic<bool>* interrupt_;
     int fd_ = -1;
 };
+
+// How long one wait lasts when someone may give up on it meanwhile.
+constexpr int kCheckEveryMs = 100;
 
 } // namespace
 
@@ -44,7 +53,7 @@ std::string systemError(const char* what, int error)
     return std::string(what) + ": " + std::strerror(error);
 }
 
-bool waitFor(int fd, short events, int timeoutMs)
+bool waitFor(int fd, short events, int timeoutMs, const std::function<void()>& check)
 {
     pollfd p{fd, events, 0};
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -54,13 +63,16 @@ bool waitFor(int fd, short events, int timeoutMs)
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         }
-        const int r = ::poll(&p, 1, wait);
+        const bool sliced = check && (wait < 0 || wait > kCheckEveryMs);
+        const int r = ::poll(&p, 1, sliced ? kCheckEveryMs : wait);
         if (r > 0)
             return true;
-        if (r == 0)
-            return false;
-        if (errno != EINTR)
+        if (r < 0 && errno != EINTR)
             throw HttpError(systemError("poll", errno));
+        if (check)
+            check();
+        if (r == 0 && !sliced)
+            return false;
     }
 }
 
@@ -102,7 +114,7 @@ int openConnection(const Url& url, int timeoutMs, SocketKeeper& keeper)
             }
             bool connected = false;
             try {
-                connected = waitFor(fd, POLLOUT, timeoutMs > 0 ? left : 0);
+                connected = waitFor(fd, POLLOUT, timeoutMs > 0 ? left : 0, [&keeper] { keeper.checkAborted(); });
             } catch (...) {
                 keeper.closeKept();
                 throw;
@@ -126,9 +138,9 @@ int openConnection(const Url& url, int timeoutMs, SocketKeeper& keeper)
     throw HttpError("Cannot connect to " + url.hostHeader() + ": " + lastError);
 }
 
-int openConnection(const Url& url, int timeoutMs)
+int openConnection(const Url& url, int timeoutMs, const std::atomic<bool>* interrupt)
 {
-    OwnSocket socket;
+    OwnSocket socket(interrupt);
     return openConnection(url, timeoutMs, socket);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 namespace korimo::net {
@@ -7,8 +9,9 @@ namespace korimo::net {
 struct Url;
 
 // Waits until the socket is ready for the events (POLLIN, POLLOUT); false when the time ran out.
-// A limit <= 0 waits without end. Throws HttpError when the wait itself fails.
-bool waitFor(int fd, short events, int timeoutMs);
+// A limit <= 0 waits without end. Throws HttpError when the wait itself fails. With a check, the
+// wait calls it every tenth of a second, so that it can end the wait by throwing.
+bool waitFor(int fd, short events, int timeoutMs, const std::function<void()>& check = {});
 
 // "what: the system's text for error", for an HttpError.
 std::string systemError(const char* what, int error);
@@ -30,6 +33,8 @@ public:
 // when the name does not resolve, no address answers or the time runs out; the caller owns the
 // socket it returns.
 int openConnection(const Url& url, int timeoutMs, SocketKeeper& keeper);
-int openConnection(const Url& url, int timeoutMs);
+// The same on a socket of its own; once *interrupt is set (when given), the connect gives up
+// within a tenth of a second.
+int openConnection(const Url& url, int timeoutMs, const std::atomic<bool>* interrupt = nullptr);
 
 } // namespace korimo::net

@@ -3,6 +3,7 @@
 #include "net/http_error.h"
 #include "net/socket.h"
 #include "net/url.h"
+#include "platform/end_request.h"
 
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ bool canOpenTcpConnection(const QByteArray& url, int timeoutMs)
     // The URL is read and the connection opened as the update window's own requests do, so that
     // the check and the window agree on what the URL names.
     try {
-        ::close(net::openConnection(net::parseUrl(url.toStdString()), timeoutMs));
+        // It blocks the window's thread: an end request must reach it while it waits.
+        ::close(net::openConnection(net::parseUrl(url.toStdString()), timeoutMs, &endRequestFlag()));
         return true;
     } catch (const net::HttpError&) {
         return false;

@@ -16,6 +16,7 @@ QByteArray FetchText(const QByteArray& url, const FetchLimits& limits)
         client.setTimeouts(limits.connectMs, limits.answerMs);
         client.setAnswerTimeLimit(limits.answerMs);
         client.setBodyLimit(limits.bodyBytes);
+        client.setInterrupt(limits.interrupt);
         return client.get(url);
     } catch (const std::exception&) {
         // The caller cannot tell a failure from a service that answered "0", and need not: "0"

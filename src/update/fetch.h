@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 
 namespace korimo::update {
@@ -12,6 +13,8 @@ struct FetchLimits {
     int connectMs = 10000;
     int answerMs = 30000; // the whole answer, however slowly it comes
     std::int64_t bodyBytes = std::int64_t{64} * 1024;
+    // Once set, the query gives up at once (see HttpClient::setInterrupt); nullptr for none.
+    const std::atomic<bool>* interrupt = nullptr;
 };
 
 // One GET on a client of its own, with the Referer the service expects. Returns the answer body

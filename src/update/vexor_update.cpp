@@ -1,6 +1,7 @@
 #include "update/vexor_update.h"
 
 #include "core/error.h"
+#include "platform/end_request.h"
 #include "update/download.h"
 #include "update/fetch.h"
 #include "update/version.h"
@@ -44,7 +45,10 @@ void TVexorUpdate::SetProgramFolder(const QString& folder)
 
 QByteArray TVexorUpdate::GetNewestVersion()
 {
-    newest_version_ = FetchText(toAnsi(version_url_));
+    // The query blocks the window's thread: an end request must reach it while it waits.
+    FetchLimits limits;
+    limits.interrupt = &platform::endRequestFlag();
+    newest_version_ = FetchText(toAnsi(version_url_), limits);
     return newest_version_;
 }
 

@@ -246,21 +246,31 @@ void DbGrid::applicationFocusChanged(QWidget* old, QWidget* now)
     guarded([this] { exitGrid(); });
 }
 
-void DbGrid::exitGrid()
+bool DbGrid::exitGrid()
 {
     if (in_exit_)
-        return;
+        return true;
     FlagScope scope(in_exit_);
     if (isEditing() && !closeEditorWritingText()) {
         // The text was refused: the user stays in the grid to correct it.
         if (isEditing())
             editor_->setFocus();
-        return;
+        return false;
     }
     if (untouchedNewRow())
         query_->cancel();
     if (on_exit_)
         on_exit_();
+    return true;
+}
+
+bool DbGrid::leave()
+{
+    if (!isEditing() && !hasFocusInside())
+        return true;
+    bool left = false;
+    guarded([this, &left] { left = exitGrid(); });
+    return left && !isEditing();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -139,6 +139,12 @@ public:
     // Throws away what the user typed and has not stored: the open cell's text and the row's
     // changes (a new row disappears).
     void discardPendingEdit();
+    // Does what the grid does when the focus leaves it for another control (see exit below),
+    // without moving the focus: for a command pressed in a way that leaves the focus where it is
+    // (a shortcut, a screen reader's "press"), which must find what was typed where a click would
+    // have left it. Nothing when the grid neither has the focus nor an open editor. False, after
+    // the message was shown and with the editor still open, when the typed text was refused.
+    bool leave();
 
     void setOnCellClick(CellClickHandler handler) { on_cell_click_ = std::move(handler); }
     void setOnColEnter(ColEnterHandler handler) { on_col_enter_ = std::move(handler); }
@@ -217,7 +223,7 @@ private:
     // Focus.
     void applicationFocusChanged(QWidget* old, QWidget* now);
     bool hasFocusInside() const;
-    void exitGrid();
+    bool exitGrid(); // false when the open cell's text was refused
 
     // Query signals.
     void queryReset();

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "data/query.h"
+#include "modal_driver.h"
 #include "platform/end_request.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
@@ -25,6 +26,7 @@ using korimo::testing::clickCell;
 using korimo::testing::press;
 using korimo::testing::ProgramFolder;
 using korimo::testing::ScriptedDialogs;
+using korimo::testing::serveUntil;
 using korimo::testing::startProgram;
 using korimo::testing::Stored;
 using korimo::testing::typeKeys;
@@ -125,6 +127,28 @@ TEST(PendingEdits, AnEndRequestFromOutsideStoresATypedTemperature)
     }
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         std::signal(signal, SIG_DFL);
+}
+
+// A shutdown does not wait for an answer: asked to end from outside, the program stores every
+// value it can and ends, even when a text typed into the other grid is refused.
+TEST(PendingEdits, AnEndRequestEndsTheProgramThoughATypedTextIsRefused)
+{
+    ProgramFolder folder;
+    const qint64 id = folder.addCycle(QDate(2010, 1, 1), 3, QStringLiteral("a"));
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    platform::closeOnEndRequest(*w);
+    typeInto(DBGrid2(*w), 1, kTemperature, QStringLiteral("36.7"), true);
+    typeInto(DBGrid1(*w), 0, kStart, kBadDate, false);
+    ::raise(SIGTERM);
+    EXPECT_TRUE(serveUntil([&w] { return !w->isVisible(); }));
+    Stored stored(folder);
+    EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=2 and 体温=36.7").arg(id)), 1);
+    EXPECT_EQ(stored.count(QStringLiteral("select * from Comment where 起始日期=%1")
+                               .arg(QDate(2010, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay())),
+              1);
+    EXPECT_TRUE(dialogs.texts(Kind::Message).contains(kBadDateMessage));
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 TEST(PendingEdits, ARefusedTextKeepsTheWindowOpenWithTheText)

@@ -101,14 +101,15 @@ void TestHttpServer::Connection::waitFor(const std::atomic<bool>& flag)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-void TestHttpServer::Connection::waitForClientClose()
+bool TestHttpServer::Connection::waitForClientClose()
 {
     char buffer[4096];
     while (readable(fd_, wake_fd_)) {
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n == 0 || (n < 0 && errno != EINTR))
-            return;
+            return true;
     }
+    return false;
 }
 
 TestHttpServer::TestHttpServer(Handler handler) : handler_(std::move(handler))

@@ -43,8 +43,9 @@ public:
         // Waits until flag is set (or the server stops).
         void waitFor(const std::atomic<bool>& flag);
         // Holds the connection open, sending nothing, until the client closes it (or the server
-        // stops).
-        void waitForClientClose();
+        // stops). False when the client was still there when the server gave up waiting (after
+        // 20 s, a safety net) or stopped.
+        bool waitForClientClose();
         bool stopping() const { return stopping_.load(); }
 
     private:

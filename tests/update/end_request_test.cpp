@@ -12,6 +12,7 @@
 #include "update/update_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -70,7 +71,15 @@ public:
     bool warningQuestion(QWidget* p, const QString& t) override { return scripted_.warningQuestion(p, t); }
     bool confirmOkCancel(QWidget* p, const QString& t) override { return scripted_.confirmOkCancel(p, t); }
     void error(QWidget* p, const QString& t) override { scripted_.error(p, t); }
-    void information(QWidget* p, const QString& t) override { scripted_.information(p, t); }
+    void information(QWidget* p, const QString& t) override
+    {
+        if (!realInformation) {
+            scripted_.information(p, t);
+            return;
+        }
+        ++informations;
+        real_->information(p, t);
+    }
     std::optional<QDate> askDate(QWidget* p, const QString& t, const QDate& proposed) override
     {
         return scripted_.askDate(p, t, proposed);
@@ -87,6 +96,9 @@ public:
 
     int questions = 0;
     bool answers = true;
+    // The information box too is the real one.
+    bool realInformation = false;
+    int informations = 0;
 
 private:
     ScriptedDialogs& scripted_;
@@ -230,6 +242,65 @@ TEST_F(EndRequestTest, AnswersAnOpenRetryQuestionNo)
     EXPECT_TRUE(processes_.starts.empty());
     EXPECT_FALSE(QFile::exists(updater_));
     EXPECT_TRUE(processes_.deletions.isEmpty());
+}
+
+// The information box of a newer version is open when the request comes; the update window,
+// which the box stands in front of, follows it, and neither holds the end back.
+TEST_F(EndRequestTest, ClosesAnInformationBoxAndTheWindowAfterIt)
+{
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        c.send(TestHttpServer::answer(200, isVersionQuery(r) ? "2.1" : "not asked"));
+    });
+    FakeConnectivity connectivity(true);
+    RealQuestions boxes(dialogs_);
+    boxes.realInformation = true;
+    QString shown;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        ::kill(::getpid(), SIGTERM);
+        return true;
+    });
+    recordWindowsLeftOpen();
+    // Pressed from within the event loop, as the toolbar button runs it: the box and then the
+    // update window each run a loop of their own above it.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        runUpdateCommand(&main_, settings(server), endProgram_);
+        loop.quit();
+    });
+    loop.exec();
+
+    EXPECT_TRUE(serveUntil([&] { return !main_.isVisible(); }));
+    EXPECT_TRUE(leftOpen_.isEmpty()) << leftOpen_.join(u',').toStdString();
+    EXPECT_EQ(shown, QStringLiteral("发现系统有新的版本，建议您更新到最新版本！"));
+    EXPECT_EQ(boxes.informations, 1);
+    EXPECT_EQ(server.requestCount(), 1) << "nothing downloaded";
+    EXPECT_TRUE(processes_.starts.empty());
+    EXPECT_FALSE(QFile::exists(updater_));
+}
+
+// The version query waits for a service that does not answer. The request ends it at once: the
+// client hangs up, and the answer the service would have given much later never comes into it.
+TEST_F(EndRequestTest, EndsAVersionQueryStillWaitingForItsAnswer)
+{
+    std::atomic<bool> clientHungUp{false};
+    TestHttpServer server([&](const Request& r, Connection& c) {
+        if (!isVersionQuery(r))
+            return;
+        ::kill(::getpid(), SIGTERM);
+        if (c.waitForClientClose())
+            clientHungUp = true;
+        else
+            c.send(TestHttpServer::answer(200, "9.9"));
+    });
+    FakeConnectivity connectivity(true);
+    recordWindowsLeftOpen();
+    runUpdateCommand(&main_, settings(server), endProgram_);
+
+    EXPECT_TRUE(serveUntil([&] { return !main_.isVisible(); }));
+    EXPECT_TRUE(leftOpen_.isEmpty()) << leftOpen_.join(u',').toStdString();
+    EXPECT_TRUE(clientHungUp.load());
+    EXPECT_TRUE(dialogs_.texts().isEmpty()) << dialogs_.texts().join(u'|').toStdString();
 }
 
 } // namespace
