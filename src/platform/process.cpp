@@ -3,7 +3,6 @@
 #include "platform/folders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -143,7 +142,7 @@ int PendingDeletions::addAll(const QStringList& paths)
     }
     if (wanted.isEmpty())
         return 0;
-    QDir().mkpath(QFileInfo(list_file_).absolutePath());
+    makePrivateFolder(QFileInfo(list_file_).absolutePath());
     QLockFile lock(list_file_ + QStringLiteral(".lock"));
     if (!lock.tryLock(2000))
         return 0;
@@ -241,7 +240,7 @@ void runPendingDeletions()
     if (lockFile != runningFile) {
         if (running >= 0)
             ::close(running);
-        QDir().mkpath(QFileInfo(lockFile).absolutePath());
+        makePrivateFolder(QFileInfo(lockFile).absolutePath());
         running = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         runningFile = lockFile;
     }
