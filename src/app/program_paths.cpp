@@ -5,7 +5,6 @@
 #include "platform/file_copy.h"
 #include "platform/folders.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -26,7 +25,7 @@ QString withSeparator(QString folder)
 void createWorkingFile(const QString& dataFile)
 {
     const QString folder = QFileInfo(dataFile).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!platform::makePrivateFolder(folder))
         return;
     const QString temporary = platform::createTemporary(folder, QFileInfo(dataFile).fileName(), nullptr,
                                                         platform::Temporary::Database);

@@ -1,10 +1,10 @@
 #include "platform/file_copy.h"
 
+#include "platform/own_files.h"
 #include "platform/process.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -81,16 +81,13 @@ bool linkNoReplace(const QString& temporary, const QString& target, int* error)
     return false;
 }
 
-// The engine's files beside a database file: its log with the log's index, and its journal.
-const char* const kSideSuffixes[] = {"-wal", "-shm", "-journal"};
-
 // The names a temporary file of the kind may leave behind.
 QStringList namesOf(const QString& temporary, Temporary kind)
 {
     QStringList names{temporary};
     if (kind == Temporary::Database)
-        for (const char* suffix : kSideSuffixes)
-            names << temporary + QLatin1String(suffix);
+        for (const QString& suffix : databaseSideSuffixes())
+            names << temporary + suffix;
     return names;
 }
 
@@ -105,20 +102,14 @@ void unlist(const QString& temporary)
     pendingDeletions().remove(namesOf(temporary, Temporary::Database));
 }
 
-QString freshName(const QString& folder, const QString& hint)
-{
-    return folder + QStringLiteral("/.") + hint + QLatin1Char('.')
-        + QString::number(QRandomGenerator::global()->generate(), 36);
-}
-
-// The leading dot keeps an unfinished file out of ordinary listings. The file is created
+// The name is one that a later start recognises as a temporary's. The file is created
 // exclusively and readable by its owner only (it holds the user's data), and it is on the
 // pending-deletions list before it exists: a kill at any moment leaves nothing the next start
 // does not remove.
 int openTemporary(const QString& folder, const QString& hint, Temporary kind, QString* name, QString* why)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = freshName(folder, hint);
+        const QString candidate = temporaryNameIn(folder, hint);
         const QStringList names = namesOf(candidate, kind);
         pendingDeletions().addAll(names);
         const int fd = ::open(native(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -169,7 +160,7 @@ QString secondName(const QString& file, const QString& hint, bool* moved, QStrin
     const QByteArray from = native(file);
     *moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = freshName(folder, hint);
+        QString name = temporaryNameIn(folder, hint);
         const QByteArray to = native(name);
         // A second name of the working file is a stray name as long as the file has its own.
         pendingDeletions().addAll({name});

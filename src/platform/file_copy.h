@@ -28,8 +28,9 @@ void setCopyWriter(CopyWriter* replacement);
 // beside it, which a kill leaves behind as well.
 enum class Temporary { File, Database };
 
-// A new, empty file of its own in folder, named after hint: hidden, created exclusively and
-// readable by its owner only (it will hold the user's data). Before it exists it is on the
+// A new, empty file of its own in folder, named after hint as a later start recognises a
+// temporary (temporaryNameIn: hidden, marked as Korimo's), created exclusively and readable by
+// its owner only (it will hold the user's data). Before it exists it is on the
 // pending-deletions list (with the side files of its kind), so that whatever a kill leaves of it
 // goes at the next start; it leaves the list when it takes its final name (the functions below)
 // or is removed (removeTemporary). Returns its path, or an empty text on failure.

@@ -11,4 +11,9 @@ QString userDataFolderFrom(const QString& xdgDataHome, const QString& home);
 // The same for the running user.
 QString userDataFolder();
 
+// Makes folder and whichever of its parents are missing, each one the owner's alone (0700)
+// whatever the file creation mask: they hold the user's data. Folders that exist already keep
+// their modes, whoever made them. True when folder exists as a folder afterwards.
+bool makePrivateFolder(const QString& folder);
+
 } // namespace korimo::platform

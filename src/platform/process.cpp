@@ -1,12 +1,11 @@
 #include "platform/process.h"
 
 #include "platform/folders.h"
+#include "platform/own_files.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
 
@@ -62,6 +61,38 @@ bool processUses(const std::string& procDir, const struct stat& target)
     ::closedir(fds);
     return found;
 }
+
+// The list's lock, held while the list is read and rewritten. The kernel holds it for the open
+// descriptor, so a Korimo that dies holding it (a kill, a crash) lets go of it at once: a lock
+// file that only says who holds it would outlive a killed holder and keep every later start out
+// until it was judged stale. A living holder is waited for: it holds the lock only while it
+// works on the list.
+class ListLock {
+public:
+    explicit ListLock(const QString& listFile)
+        : fd_(::open(QFile::encodeName(listFile + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+        }
+    }
+    ~ListLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
 
 class RealProcesses final : public Processes {
 public:
@@ -139,13 +170,13 @@ int PendingDeletions::addAll(const QStringList& paths)
         // A line break would split the entry into two paths, one of which we never meant to
         // delete.
         if (QFileInfo(path).isAbsolute() && !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r')))
-            wanted << path;
+            wanted << listedForm(path);
     }
     if (wanted.isEmpty())
         return 0;
-    QDir().mkpath(QFileInfo(list_file_).absolutePath());
-    QLockFile lock(list_file_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(2000))
+    makePrivateFolder(QFileInfo(list_file_).absolutePath());
+    const ListLock lock(list_file_);
+    if (!lock.held())
         return 0;
     QStringList list = read();
     const qsizetype size = list.size();
@@ -161,13 +192,13 @@ void PendingDeletions::remove(const QStringList& paths)
 {
     if (!QFile::exists(list_file_))
         return;
-    QLockFile lock(list_file_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(2000))
+    const ListLock lock(list_file_);
+    if (!lock.held())
         return;
     QStringList list = read();
     const qsizetype size = list.size();
     for (const QString& path : paths)
-        list.removeAll(path);
+        list.removeAll(listedForm(path));
     if (list.isEmpty())
         QFile::remove(list_file_);
     else if (list.size() != size)
@@ -183,18 +214,14 @@ void PendingDeletions::run()
 {
     if (!QFile::exists(list_file_))
         return;
-    QLockFile lock(list_file_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(2000))
+    const ListLock lock(list_file_);
+    if (!lock.held())
         return;
+    const QString listFolder = QFileInfo(list_file_).absolutePath();
     QStringList keep;
-    for (const QString& path : read()) {
-        const QFileInfo info(path);
-        // Gone already, or no longer a plain file (then it is not the one we wrote): nothing to do.
-        if ((!info.exists() && !info.isSymLink()) || info.isDir())
-            continue;
-        if (isFileInUse(path) || !QFile::remove(path))
+    for (const QString& path : read())
+        if (removeLeftover(path, listFolder) == Removal::Kept)
             keep << path;
-    }
     if (keep.isEmpty())
         QFile::remove(list_file_);
     else
@@ -241,8 +268,8 @@ void runPendingDeletions()
     if (lockFile != runningFile) {
         if (running >= 0)
             ::close(running);
-        QDir().mkpath(QFileInfo(lockFile).absolutePath());
-        running = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        makePrivateFolder(QFileInfo(lockFile).absolutePath());
+        running = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         runningFile = lockFile;
     }
     if (running < 0) {

@@ -35,12 +35,15 @@ std::int64_t currentProcessId();
 // The list of files waiting for deletion, kept in a small text file (one absolute path a line).
 // Korimo cannot delete the updater while it runs (it starts the updater and ends itself), so the
 // deletion waits for the next start of Korimo, and is put off again while the file still runs.
+// The list is read and written under a lock that the kernel drops with its holder: a Korimo
+// killed while it holds the lock never keeps another from listing or deleting.
 class PendingDeletions {
 public:
     explicit PendingDeletions(QString listFile);
 
-    // Adds a path to the list (once); true when it was not there yet. Paths that are not absolute
-    // are ignored.
+    // Adds a path to the list (once), with its folder as the system resolves it (listedForm);
+    // true when it was not there yet. Paths that are not absolute are ignored. The list's folder
+    // is made when missing, the owner's alone.
     bool add(const QString& path);
     // Adds the paths in one step; the number of paths that were not there yet.
     int addAll(const QStringList& paths);
@@ -48,8 +51,11 @@ public:
     void remove(const QStringList& paths);
     // The paths on the list.
     QStringList paths() const;
-    // Deletes every listed file that no process runs or holds open; files still in use, and files
-    // that could not be removed, stay on the list for the next start.
+    // Deletes every listed file that is Korimo's own leftover (removeLeftover: a temporary's name,
+    // or Update.EXE in a data folder, a plain file of this user's reached without a link) and that
+    // no process runs or holds open. Files still in use, and files that could not be removed, stay
+    // on the list for the next start; anything else leaves the list and is left alone. The
+    // list's own folder counts as a data folder.
     void run();
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/disk_space.h"
 #include "platform/fonts.h"
+#include "platform/own_files.h"
 #include "platform/placement.h"
 #include "platform/process.h"
 #include "update/version.h"
@@ -15,8 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -29,7 +28,7 @@ QString updaterFileIn(const QString& programFolder)
     QString folder = programFolder;
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    return folder + QStringLiteral("/Update.EXE");
+    return folder + QLatin1Char('/') + QLatin1String(platform::kUpdaterFileName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,9 +137,12 @@ void TDownloadThread::run()
     bool listedHere = false;
     handOver([this, &listedHere] { listedHere = platform::processes().scheduleDeletion(UpdaterFile); });
 
-    // Opening for writing fails while an updater started earlier still runs from the file
-    // (ETXTBSY), or when something else stands in its place.
-    const int fd = ::open(QFile::encodeName(UpdaterFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    // A file of its own, never one a link points to: in a folder that others can write to, a link
+    // under the name would make the download overwrite, and then run, a file of theirs. The
+    // creation fails while an updater started earlier still runs from the file, or when something
+    // that is not ours stands in its place. The updater is started directly, so it is executable;
+    // by its owner only, who downloaded it.
+    const int fd = platform::createFileAnew(UpdaterFile, 0700);
     if (fd < 0) {
         // Whatever stands there was not made here; an updater still running stays on the list.
         if (listedHere)
@@ -149,9 +151,7 @@ void TDownloadThread::run()
         handOver([this] { window_->FinishDownload(); });
         return;
     }
-    // The updater is started directly, so it must be executable even if an older, plain file
-    // stood there before; by its owner only, who downloaded it.
-    ::fchmod(fd, 0700);
+    const platform::FileIdentity made = platform::identityOf(fd);
 
     while (!Downloaded && !giveUp) {
         if (attempt(fd)) {
@@ -173,7 +173,12 @@ void TDownloadThread::run()
     // A failed close may mean bytes that never reached the disk: that is no download to run.
     if (::close(fd) != 0)
         Downloaded = false;
-    if (!Downloaded)
+    // Only the file made here is run or removed: should another one have taken the name meanwhile,
+    // it is somebody else's.
+    const bool stillOurs = platform::nameHolds(UpdaterFile, made);
+    if (!stillOurs)
+        Downloaded = false;
+    if (!Downloaded && stillOurs)
         discardUpdaterFile();
     handOver([this] { window_->FinishDownload(); });
 }

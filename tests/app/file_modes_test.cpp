@@ -2,11 +2,13 @@
 // with the user's readings in it is readable and writable by its owner only.
 #include "analysis/csv_export.h"
 #include "analysis/cycle_report.h"
+#include "app/program_paths.h"
 #include "backup/backup_restore.h"
 #include "curve/chart_output.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
+#include "platform/process.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
 
@@ -124,6 +126,69 @@ TEST(FileModes, EveryFileWithTheUsersDataIsTheOwnersAloneUnderAnOpenCreationMask
         ASSERT_TRUE(QFile::exists(path)) << c.what;
         EXPECT_EQ(modeOf(path), 0600u) << c.what << ": " << std::oct << modeOf(path);
     }
+}
+
+// Another local user must not be able to replace the working file by renaming over it: every folder
+// Korimo makes for the user's data is the owner's alone, also under a creation mask that opens
+// everything (the desktop's rule for its data folders asks for the same). A folder that was there
+// before keeps the mode its owner gave it.
+TEST(FileModes, EveryFolderMadeForTheUsersDataIsTheOwnersAloneUnderAnOpenCreationMask)
+{
+    const CreationMask open(0);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto at = [&](const char* name) { return root.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(QDir().mkpath(at("existing")));
+    ASSERT_EQ(::chmod(QFile::encodeName(at("existing")).constData(), 0755), 0);
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const auto withDataHome = [&](const char* name, const std::function<void()>& step) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(at(name)));
+        step();
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QStringList made; // each must be 0700
+    } cases[] = {
+        {"an installed Korimo's first start, with no data home yet",
+         [&] {
+             withDataHome("share", [&] {
+                 ASSERT_TRUE(QDir().mkpath(at("program")));
+                 QFile mark(at("program/") + QLatin1String(kInstalledMark));
+                 ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+                 mark.close();
+                 const ProgramPaths paths = prepareProgramPaths(at("program"));
+                 EXPECT_TRUE(QFile::exists(dataFilePath(paths.dataFolder)));
+             });
+         },
+         {at("share"), at("share/korimo"), at("share/korimo/Data")}},
+        {"the list of files to delete, in a data home that exists",
+         [&] {
+             withDataHome("existing", [&] {
+                 platform::PendingDeletions(platform::defaultPendingDeletionsFile()).add(at("leftover"));
+             });
+         },
+         {at("existing/korimo")}},
+        {"the build's program folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(at("build")));
+             QProcess mkdb;
+             mkdb.start(QStringLiteral(MKDB), {at("build")});
+             ASSERT_TRUE(mkdb.waitForFinished());
+             EXPECT_EQ(mkdb.exitCode(), 0);
+         },
+         {at("build/Data")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        for (const QString& folder : c.made) {
+            ASSERT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+            EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString() << ": " << std::oct << modeOf(folder);
+        }
+    }
+    EXPECT_EQ(modeOf(at("existing")), 0755u);
 }
 
 } // namespace

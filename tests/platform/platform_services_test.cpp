@@ -1,5 +1,6 @@
 #include "modal_driver.h"
 #include "platform/connectivity.h"
+#include "platform/file_copy.h"
 #include "platform/process.h"
 #include "qt_printers.h"
 #include "test_http_server.h"
@@ -148,6 +149,9 @@ TEST(RealProcesses, ScheduledDeletionHappensAtTheNextStartUp)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // A portable Korimo's folder: the update download lies beside its working file's folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Data")));
+    ASSERT_TRUE(writeFile(dir.path() + QStringLiteral("/Data/Data.mdb"), "working file"));
     const QString updater = dir.path() + QStringLiteral("/Update.EXE");
     ASSERT_TRUE(writeFile(updater, "updater"));
 
@@ -168,7 +172,7 @@ TEST(RealProcesses, TheNextStartWorksOffTheListOnlyWhileNoOtherKorimoRuns)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString left = dir.path() + QStringLiteral("/.Data.mdb.x1");
+    const QString left = createTemporary(dir.path(), QStringLiteral("Data.mdb"));
     ASSERT_TRUE(writeFile(left, "left by a kill"));
     PendingDeletions(defaultPendingDeletionsFile()).add(left);
 

@@ -419,6 +419,98 @@ TEST_F(DownloadTest, UpdaterStillRunningBlocksTheDownload)
     EXPECT_EQ(readFile(updater_), before);
 }
 
+// In a folder others can write to, Update.EXE may be a link that someone else put there: the
+// download writes a file of its own under the name and never the file the link points to, whether
+// it succeeds or fails.
+TEST_F(DownloadTest, ALinkNamedUpdateExeNeverHasItsTargetWritten)
+{
+    const struct {
+        const char* what;
+        bool serverHasTheUpdater;
+    } cases[] = {{"a good download", true}, {"a failed download", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(elsewhere.isValid());
+        const QString target = elsewhere.filePath(QStringLiteral("letter.txt"));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write("someone's letter"), 16);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+        QFile::remove(updater_);
+        ASSERT_TRUE(QFile::link(target, updater_));
+
+        TestHttpServer server([&](const Request& r, Connection& conn) {
+            if (isVersionQuery(r))
+                conn.send(TestHttpServer::answer(200, "2.1"));
+            else
+                conn.send(c.serverHasTheUpdater ? TestHttpServer::answer(200, "#!/bin/sh\nexit 0\n")
+                                                : TestHttpServer::answer(404, "not here"));
+        });
+        TVexorUpdate checker;
+        prepare(checker, server);
+        dialogs_.clear();
+        dialogs_.answer(false); // no retry
+        processes_.starts.clear();
+
+        EXPECT_EQ(checker.DownloadUpdate(), c.serverHasTheUpdater);
+
+        EXPECT_EQ(readFile(target), QByteArray("someone's letter"));
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << std::oct << (st.st_mode & 07777);
+        const QFileInfo updater(updater_);
+        if (c.serverHasTheUpdater) {
+            // A new file of its own, and that is what runs.
+            EXPECT_FALSE(updater.isSymLink());
+            EXPECT_TRUE(updater.isFile());
+            EXPECT_EQ(readFile(updater_), QByteArray("#!/bin/sh\nexit 0\n"));
+            ASSERT_EQ(processes_.starts.size(), 1u);
+            EXPECT_EQ(processes_.starts[0].program, updater_);
+        } else {
+            // The file it made is gone again, and nothing else was written.
+            EXPECT_FALSE(updater.exists() || updater.isSymLink());
+            EXPECT_TRUE(processes_.starts.empty());
+        }
+    }
+}
+
+// Someone who can write to the folder puts a link under the name while the bytes arrive: the
+// download counts as failed, and neither the link nor the file it points to is run or removed.
+TEST_F(DownloadTest, AFileThatTakesTheNameDuringTheDownloadIsNeitherRunNorRemoved)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString theirs = elsewhere.filePath(QStringLiteral("theirs.sh"));
+    {
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("#!/bin/sh\nexit 1\n"), 17);
+    }
+    TestHttpServer server([&](const Request& r, Connection& conn) {
+        if (isVersionQuery(r)) {
+            conn.send(TestHttpServer::answer(200, "2.1"));
+            return;
+        }
+        // The worker has made its file by the time it asks for the body.
+        QFile::rename(updater_, elsewhere.filePath(QStringLiteral("moved-away")));
+        QFile::link(theirs, updater_);
+        conn.send(TestHttpServer::answer(200, "#!/bin/sh\nexit 0\n"));
+    });
+    TVexorUpdate checker;
+    prepare(checker, server);
+
+    EXPECT_FALSE(checker.DownloadUpdate());
+
+    EXPECT_TRUE(processes_.starts.empty());
+    EXPECT_TRUE(QFileInfo(updater_).isSymLink());
+    EXPECT_EQ(readFile(theirs), QByteArray("#!/bin/sh\nexit 1\n"));
+    // The bytes went into the file the download made, wherever its name went.
+    EXPECT_EQ(readFile(elsewhere.filePath(QStringLiteral("moved-away"))), QByteArray("#!/bin/sh\nexit 0\n"));
+}
+
 TEST(UpdaterFile, SitsInTheProgramFolder)
 {
     EXPECT_EQ(updaterFileIn(QStringLiteral("/opt/korimo")), QStringLiteral("/opt/korimo/Update.EXE"));

@@ -7,9 +7,9 @@
 #include "data/connection_string.h"
 #include "data/schema.h"
 #include "demo_data.h"
+#include "platform/folders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,7 +26,9 @@ int main(int argc, char** argv)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     try {
-        if (!QDir().mkpath(folder + QStringLiteral("Data")))
+        // The working file's folder is the owner's alone: another user who could write to it could
+        // rename another file over the working file.
+        if (!korimo::platform::makePrivateFolder(folder + QStringLiteral("Data")))
             throw korimo::Error(QStringLiteral("Cannot create the folder %1Data").arg(folder));
 
         const QString data = korimo::dataFilePath(folder);
