@@ -162,3 +162,33 @@ TEST_F(StartUp, CancellingThePassphraseQuestionEndsTheStartWithoutABox)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 }
+
+// A folder may be named anything: Korimo in a folder whose name holds ";" or reads like a
+// connection string ("p;Data Source=<another folder>") starts on its own working file, and never
+// opens the file that such a name points at.
+TEST(StartUpInAnyFolder, OpensItsOwnWorkingFileWhateverTheFolderIsNamed)
+{
+    ProgramFolder decoy;
+    decoy.addCycle(QDate(2009, 1, 1), 28, QStringLiteral("decoy"));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray decoyBefore = bytesOf(decoy.dataFile());
+    for (const QString& name : {QStringLiteral("semi;colon"), QStringLiteral("p;Data Source=") + decoy.path()}) {
+        SCOPED_TRACE(name.toStdString());
+        ProgramFolder folder(name);
+        folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("own"), {{36.3, true}, {36.5}});
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TFrm_Main> w = start(folder);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(Q1(*w)->recordCount(), 1);
+        EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("own"));
+        EXPECT_EQ(Series1(*w).count(), 2);
+        w->close();
+    }
+    EXPECT_TRUE(bytesOf(decoy.dataFile()) == decoyBefore);
+    EXPECT_FALSE(QFile::exists(decoy.dataFile() + QStringLiteral("-wal"))) << "the decoy was opened";
+}

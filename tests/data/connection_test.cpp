@@ -7,6 +7,7 @@
 #include "temp_database.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -84,6 +85,33 @@ TEST(ConnectionString, ParsesItsParts)
     EXPECT_EQ(p.dataSource, QStringLiteral("/a b/数据.mdb"));
 }
 
+// A folder may be named anything: the path comes back from the connection string exactly as it
+// went in, whatever separators, keys or quotes it holds.
+TEST(ConnectionString, EveryPathComesBackAsItWent)
+{
+    const char* const paths[] = {
+        "/home/u/semi;colon/Data/Data.mdb",
+        "/home/u/p;Data Source=/elsewhere/Data/Data.mdb",
+        "/home/u/p;data source=/elsewhere;/Data/Data.mdb",
+        "/home/u/a=b/Data/Data.mdb",
+        "/home/u/\"quoted\" and 'single'/Data/Data.mdb",
+        "/home/u/x;Persist Security Info=False/Data/Data.mdb",
+        "/home/u/Data/Data.mdb;Persist Security Info=False",
+        "/home/u/;Provider=Other;Jet OLEDB:database password=other;/Data.mdb",
+        "/home/u/ blanks at both ends /Data/Data.mdb ",
+        "/home/u/;;/Data/Data.mdb;",
+        "/home/u/数据;备份=旧/Data/Data.mdb",
+        "",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        const ConnectionParameters p = parseConnectionString(BuildConnectionString(QString::fromUtf8(path)));
+        EXPECT_EQ(p.dataSource.toStdString(), path);
+        EXPECT_EQ(p.password.toStdString(), "tundrave");
+        EXPECT_EQ(p.provider.toStdString(), "Microsoft.Jet.OLEDB.4.0");
+    }
+}
+
 TEST(ConnectionString, DatabaseFilesLieUnderTheProgramFolder)
 {
     EXPECT_EQ(dataFilePath(QStringLiteral("/opt/korimo/")), QStringLiteral("/opt/korimo/Data/Data.mdb"));
@@ -96,6 +124,47 @@ TEST(Connection, MissingFileFailsAndIsNeverCreated)
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
     EXPECT_EQ(connectError(BuildConnectionString(path)), QStringLiteral("Could not find file '%1'.").arg(path));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The working file of a folder whose name reads like a connection string is the one opened, and
+// the file such a name points at is never touched.
+TEST(Connection, OpensTheFileOfAFolderWhatEverItsNameHolds)
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString decoy = elsewhere.filePath(QStringLiteral("Data/Data.mdb"));
+    const QString folders[] = {
+        root.filePath(QStringLiteral("semi;colon")),
+        root.filePath(QStringLiteral("p;Data Source=") + elsewhere.path()),
+        root.filePath(QStringLiteral(" p;data source=") + elsewhere.path()
+                      + QStringLiteral(";Persist Security Info=False ")),
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(decoy).path()));
+    createDatabaseFile(decoy, QLatin1String(kDatabasePassword));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray decoyBefore = bytesOf(decoy);
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString path = folder + QStringLiteral("/Data/Data.mdb");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        createDatabaseFile(path, QLatin1String(kDatabasePassword));
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(path));
+        try {
+            conn.connect();
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        conn.execute(QStringLiteral("insert into Comment (天数) values (1)"));
+        conn.disconnect();
+        EXPECT_EQ(rowsIn(path, QStringLiteral("select * from Comment")), 1);
+    }
+    EXPECT_TRUE(bytesOf(decoy) == decoyBefore) << "the file the name points at was written";
+    EXPECT_FALSE(QFileInfo::exists(decoy + QStringLiteral("-wal"))) << "the file the name points at was opened";
 }
 
 TEST(Connection, WrongPasswordFailsOnConnect)
