@@ -3,7 +3,10 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "error_of.h"
+#include "file_contents.h"
 #include "peer_process.h"
+#include "read_only_folder.h"
 #include "temp_database.h"
 
 #include <QDeadlineTimer>
@@ -16,11 +19,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 using namespace korimo;
+using korimo::testing::errorOf;
+using korimo::testing::namesIn;
+using korimo::testing::readAll;
+using korimo::testing::ReadOnlyFolder;
 using korimo::testing::rowsIn;
 using korimo::testing::TempDatabase;
 
@@ -223,6 +231,67 @@ TEST(Connection, ReadOnlyConnectionRefusesEveryWrite)
     EXPECT_THROW(q.post(), Error);
     EXPECT_EQ(q.state(), Query::State::Insert);
     EXPECT_THROW(conn.execute(QStringLiteral("delete * from Heat where 编号=1")), Error);
+}
+
+// A working file that this process cannot write (its folder or the file itself is read-only, or
+// both, as on a read-only medium) still opens, for reading: its rows are shown, nothing is made
+// beside it, and every write is refused with a reason in the user's words.
+TEST(Connection, AFileThatCannotBeWrittenOpensForReadingOnly)
+{
+    struct Case {
+        const char* what;
+        bool usedBefore; // opened by a session before (which leaves it logging ahead)
+        bool folderReadOnly;
+        bool fileReadOnly;
+    };
+    const Case cases[] = {
+        {"writable", true, false, false},
+        {"folder read-only, file used before", true, true, false},
+        {"folder read-only, file fresh", false, true, false},
+        {"file read-only", true, false, true},
+        {"folder and file read-only, file fresh", false, true, true},
+        {"folder and file read-only, file used before", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDatabase db;
+        if (c.usedBefore) {
+            Connection before;
+            before.setConnectionString(db.connectionString());
+            korimo::testing::storeCycle(before, QDate(2010, 1, 1), 2, QStringLiteral("kept"));
+        }
+        const QStringList names = namesIn(db.folder());
+        const QByteArray bytes = readAll(db.path());
+        const bool writable = !c.folderReadOnly && !c.fileReadOnly;
+        std::optional<ReadOnlyFolder> readOnly;
+        if (!writable)
+            readOnly.emplace(c.folderReadOnly ? db.folder() : QString(),
+                             c.fileReadOnly ? QStringList{db.path()} : QStringList{});
+        {
+            Connection conn;
+            conn.setConnectionString(db.connectionString());
+            try {
+                conn.connect();
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(conn.isWritable(), writable);
+            EXPECT_EQ(conn.valueText(QStringLiteral("select count(*) from Comment")).toStdString(),
+                      c.usedBefore ? "1" : "0");
+            const QString refused = errorOf(
+                [&] { conn.execute(QStringLiteral("insert into Comment (天数) values (1)")); });
+            if (writable)
+                EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+            else
+                EXPECT_TRUE(refused.startsWith(QStringLiteral("修改不能保存：数据文件或它所在的文件夹是只读的")))
+                    << refused.toStdString();
+        }
+        if (!writable) {
+            EXPECT_EQ(namesIn(db.folder()), names) << "nothing made beside it";
+            EXPECT_TRUE(readAll(db.path()) == bytes);
+        }
+    }
 }
 
 TEST(Connection, DisconnectClosesQueriesAndRollsBack)
