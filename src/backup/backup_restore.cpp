@@ -336,6 +336,12 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, c
 {
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
+    // Every step makes a file beside the working file, the last one replaces it.
+    if (!platform::canWriteIn(folder)) {
+        setWhy(why,
+               QStringLiteral("数据文件夹（%1）是只读的，或者您没有写入它的权限，恢复的数据不能放进去。").arg(folder));
+        return false;
+    }
     QString reason;
     const QString input = privateCopyOf(db, source, &reason);
     if (input.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "data/schema.h"
 #include "modal_driver.h"
 #include "platform/file_copy.h"
+#include "read_only_folder.h"
 #include "temp_database.h"
 
 #include <QApplication>
@@ -253,4 +254,55 @@ TEST_F(RestoreAnswers, TheChosenFileIsCopiedWhileTheProgressWindowShows)
     EXPECT_TRUE(writer.shownMeanwhile) << "the event loop turned " << turns << " times";
     EXPECT_EQ(messages(), QStringList{kRestoreDone});
     EXPECT_EQ(notesIn(folder.dataFile()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+}
+
+namespace {
+
+// The program on a data folder it cannot write, as it starts there: its connection reads the
+// working file, which it cannot change.
+class ReadOnlyDataFolder : public RestoreAnswers {
+protected:
+    ReadOnlyDataFolder()
+    {
+        folder.conn.disconnect();
+        readOnly.emplace(folder.dataFolder());
+        folder.conn.connect();
+    }
+    ~ReadOnlyDataFolder() override
+    {
+        folder.conn.disconnect();
+        readOnly.reset();
+        folder.conn.connect();
+    }
+
+    std::optional<ReadOnlyFolder> readOnly;
+};
+
+} // namespace
+
+// A restore cannot put anything into a folder that cannot be written: it says so, in the user's
+// words, before it copies anything.
+TEST_F(ReadOnlyDataFolder, ARestoreSaysThatTheDataFolderCannotBeWritten)
+{
+    ASSERT_FALSE(folder.conn.isWritable());
+    const QString chosen = restoreSource({QStringLiteral("new")});
+    restore(chosen);
+    EXPECT_EQ(messages(),
+              QStringList{failedBecause("")
+                          + QStringLiteral("数据文件夹（%1）是只读的，或者您没有写入它的权限，恢复的数据不能放进去。")
+                                .arg(folder.dataFolder())});
+    EXPECT_EQ(namesIn(folder.dataFolder()), QStringList{QStringLiteral("Data.mdb")});
+    readOnly.reset();
+    expectWorkingFileKept();
+}
+
+// The working file of a read-only data folder is read: a backup of it into a folder that can be
+// written holds every cycle.
+TEST_F(ReadOnlyDataFolder, ABackupOfItsWorkingFileIsTaken)
+{
+    const QString target = bakFolder();
+    typeInto(control<QLineEdit>(*window, "Edit1"), target);
+    click(control<QPushButton>(*window, "Button2"));
+    EXPECT_EQ(messages(), QStringList{kBackupDone});
+    EXPECT_EQ(notesIn(target + QStringLiteral("Data.mdb")), kOldNotes);
 }
