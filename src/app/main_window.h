@@ -178,7 +178,8 @@ private:
     // Connects a control's signal to a handler entered through the error guard.
     template <class Sender, class Signal> void on(Sender* sender, Signal signal, void (TFrm_Main::*handler)());
     void setGridHints(DbGrid* grid, bool shown);
-    // While the demonstration data is on, the data-entry commands say so and do nothing else.
+    // While the demonstration data is on, or a working file that cannot be written, the
+    // data-entry commands say so and do nothing else.
     bool demonstrationRefuses();
     records::CycleContext cycleContext();
     // Stores what the user typed into either grid and the program has not stored yet, as moving
