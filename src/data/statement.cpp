@@ -97,7 +97,7 @@ QString firstText(sqlite3* db, const QString& sql)
 
 QString engineMessage(sqlite3* db, const char* message)
 {
-    const QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
+    QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
     if (db != nullptr && (sqlite3_errcode(db) & 0xff) == SQLITE_READONLY)
         return QStringLiteral("修改不能保存：数据文件或它所在的文件夹是只读的（%1）。").arg(text);
     return text;
