@@ -243,6 +243,7 @@ TEST(Connection, AFileThatCannotBeWrittenOpensForReadingOnly)
         bool usedBefore; // opened by a session before (which leaves it logging ahead)
         bool folderReadOnly;
         bool fileReadOnly;
+        const char* name = "Data.mdb";
     };
     const Case cases[] = {
         {"writable", true, false, false},
@@ -251,10 +252,12 @@ TEST(Connection, AFileThatCannotBeWrittenOpensForReadingOnly)
         {"file read-only", true, false, true},
         {"folder and file read-only, file fresh", false, true, true},
         {"folder and file read-only, file used before", true, true, true},
+        // The engine is given such a file by a name of the form "file:...?immutable=1".
+        {"file read-only, named like such a name", true, false, true, "file:a?b#c%41;d=e&immutable=0.mdb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDatabase db;
+        TempDatabase db(QString::fromUtf8(c.name));
         if (c.usedBefore) {
             Connection before;
             before.setConnectionString(db.connectionString());
