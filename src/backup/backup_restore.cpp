@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "platform/background.h"
 #include "platform/file_copy.h"
 
 #include <QCoreApplication>
@@ -223,8 +224,16 @@ QString copyChosenFile(const QString& source, const QString& folder, QString* wh
 QString privateCopyOf(WorkingDatabase& db, const QString& source, QString* why)
 {
     const QString folder = QFileInfo(db.dataFile()).absolutePath();
-    if (!isSameFile(source, db.dataFile()))
-        return copyChosenFile(source, folder, why);
+    if (!isSameFile(source, db.dataFile())) {
+        // A chosen file may hold gigabytes: it is copied on a thread of its own, while the windows
+        // repaint and the progress window says that the restore is under way.
+        QString copy;
+        QString reason;
+        platform::waitInBackground([&] { copy = copyChosenFile(source, folder, &reason); });
+        if (copy.isEmpty())
+            setWhy(why, reason);
+        return copy;
+    }
     QString reason;
     QString input = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
     try {
@@ -327,6 +336,12 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, c
 {
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
+    // Every step makes a file beside the working file, the last one replaces it.
+    if (!platform::canWriteIn(folder)) {
+        setWhy(why,
+               QStringLiteral("数据文件夹（%1）是只读的，或者您没有写入它的权限，恢复的数据不能放进去。").arg(folder));
+        return false;
+    }
     QString reason;
     const QString input = privateCopyOf(db, source, &reason);
     if (input.isEmpty()) {
@@ -354,7 +369,8 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, c
             break;
         keys.passphrase = questions.passphrase(keys.passphrase.has_value());
         if (!keys.passphrase) {
-            reason = QStringLiteral("所选文件设置了密码，没有输入它的密码。");
+            reason = QStringLiteral(
+                "所选文件不能用本程序的密码打开（它可能设置了密码，也可能已损坏），没有输入它的密码。");
             break;
         }
     }

@@ -114,7 +114,9 @@ int main(int argc, char** argv)
                 // Refused before the new file was touched: the next key may be the one.
                 if (i + 1 < keys.source.size())
                     continue;
-                std::fprintf(stderr, "%s\n", keys.passphraseGiven ? "密码不正确。" : "所选文件设置了密码。");
+                std::fprintf(stderr, "%s\n",
+                             keys.passphraseGiven ? "用这个密码也不能打开所选文件：密码不正确，或者文件已损坏。"
+                                                  : "所选文件不能用本程序的密码打开：它可能设置了密码，也可能已损坏。");
                 return protocol::kExitPassphraseWanted;
             }
         }

@@ -309,6 +309,12 @@ bool replaceKeeping(const QString& replacement, const QString& target, const QSt
     return true;
 }
 
+bool canWriteIn(const QString& folder)
+{
+    // The effective ids and capabilities decide, as they do when a file is made.
+    return ::faccessat(AT_FDCWD, native(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool syncFolder(const QString& folder, QString* why)
 {
     const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
