@@ -188,6 +188,8 @@ bool saveCycle(QWidget* parent, const CycleContext& c)
         writeDays(c.scratch, cycles);
         transaction.commit();
     } catch (...) {
+        // The day that failed is the rollback's to undo, not the close's to store.
+        c.scratch.cancel();
         c.scratch.close();
         if (posted)
             restoreTyped(cycles, typed);
