@@ -169,6 +169,9 @@ QString secondName(const QString& file, const QString& hint, bool* moved, QStrin
         int error = errno;
         if (linksUnsupported(error)) {
             if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                // Moved, the name holds the only copy of the file: a kill from here on must not
+                // let the next start delete it as a stray.
+                pendingDeletions().remove({name});
                 *moved = true;
                 return name;
             }
