@@ -114,6 +114,14 @@ bool DatabaseKey::operator==(const DatabaseKey& other) const
     return CRYPTO_memcmp(key(), other.key(), kKeySize + kSaltSize) == 0;
 }
 
+bool DatabaseKey::mayBeKeyOf(const QString& path) const
+{
+    QFile file(path);
+    std::array<unsigned char, kSaltSize> start{};
+    return file.open(QIODevice::ReadOnly) && file.read(reinterpret_cast<char*>(start.data()), kSaltSize) == kSaltSize
+        && std::memcmp(start.data(), salt(), kSaltSize) == 0;
+}
+
 bool couldBeKeyedDatabase(const QString& path)
 {
     QFile file(path);

@@ -40,6 +40,9 @@ public:
     static DatabaseKey fromEngineForm(const Secret& form);
     // The same key (constant time: nothing learns how much of a wrong key was right).
     bool operator==(const DatabaseKey& other) const;
+    // Whether the file at path begins with this key's salt, as every file keyed with it does: a
+    // quick test that a file has another key (it never proves that it has this one).
+    bool mayBeKeyOf(const QString& path) const;
 
 private:
     DatabaseKey();
