@@ -65,11 +65,16 @@ inline Mapping mappingOf(const void* address)
 }
 
 // Whether the system locks a page of ours in memory when asked: the superuser always, others up
-// to their limit of locked memory.
+// to their limit of locked memory. Never under the address sanitizer, which makes mlock() do
+// nothing.
 inline bool mayLockAPage()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
     rlimit limit{};
     return ::geteuid() == 0 || (::getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur >= 64 * 1024);
+#endif
 }
 
 // Where the bytes occur in this process's readable memory. They are given masked, every byte

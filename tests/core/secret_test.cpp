@@ -43,16 +43,13 @@ TEST(Secret, ItsBytesLiveInPagesLeftOutOfCoreFilesAndLockedInMemory)
     EXPECT_TRUE(secret.isEmpty()); // the moved-from secret holds nothing
 }
 
-TEST(Secret, BytesTakenFromAnArrayAreWipedThere)
+TEST(Secret, BytesTakenFromAnArrayGoToPagesOfTheirOwnAndLeaveTheArrayEmpty)
 {
-    QByteArray bytes("x'00112233'");
-    const char* before = bytes.constData();
-    const QByteArray expected = bytes;
-    bytes.detach();
-    const char* own = bytes.constData();
+    const QByteArray expected("x'00112233'");
+    QByteArray bytes(expected.constData(), expected.size());
+    const char* where = bytes.constData();
     const Secret secret = Secret::fromBytes(bytes);
-    EXPECT_NE(before, secret.data());
-    EXPECT_NE(own, secret.data());
+    EXPECT_NE(secret.data(), where);
     EXPECT_TRUE(bytes.isEmpty());
     EXPECT_EQ(QByteArray(secret.data(), secret.size()), expected);
     EXPECT_TRUE(mappingOf(secret.data()).has("dd"));
