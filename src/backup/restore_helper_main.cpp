@@ -8,6 +8,7 @@
 // however Korimo ends, so that no restore goes on writing a file nobody will use.
 #include "backup/restore_protocol.h"
 #include "core/secret.h"
+#include "core/secure_memory.h"
 #include "data/database_key.h"
 #include "data/import.h"
 
@@ -86,6 +87,8 @@ Keys readKeys(const QString& source)
 
 int main(int argc, char** argv)
 {
+    // It is handed keys: no core file, and no other process reads them.
+    korimo::protectProcessMemory();
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: korimo-restore SOURCE TARGET [PARENT]\n");
         return 2;
