@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libsqlcipher-dev libssl-dev
+  qt6-base-dev libsqlcipher-dev libssl-dev libargon2-dev
   librsvg2-bin fp-utils
   cups-client
   fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core
@@ -13,7 +13,8 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libbenchmark-dev
 )
-# libssl-dev: the key of a passphrase is derived with the cryptography the database engine uses.
+# libargon2-dev: the key of a passphrase is derived with Argon2id; libssl-dev: the key of a file
+# keyed before, with the cryptography the database engine uses.
 # librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at
 # build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it. The three
 # font packages hold the faces Korimo draws in, whatever else the machine has: AR PL UMing for

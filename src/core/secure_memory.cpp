@@ -10,28 +10,53 @@
 
 namespace korimo {
 
-SecureBytes::SecureBytes(std::size_t size) : size_(size)
+namespace {
+
+std::size_t mappedSize(std::size_t size)
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    mapped_ = ((size == 0 ? 1 : size) + page - 1) / page * page;
-    pages_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages_ == MAP_FAILED) {
-        pages_ = nullptr;
-        throw std::bad_alloc();
-    }
+    return ((size == 0 ? 1 : size) + page - 1) / page * page;
+}
+
+} // namespace
+
+void* allocateSecretPages(std::size_t size, bool* locked)
+{
+    const std::size_t mapped = mappedSize(size);
+    void* pages = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        return nullptr;
     // Best effort each: a kernel or a limit that refuses one leaves the others in force.
-    ::madvise(pages_, mapped_, MADV_DONTDUMP);
+    ::madvise(pages, mapped, MADV_DONTDUMP);
     // A child between fork and exec sees zeros here, not the parent's secret.
-    ::madvise(pages_, mapped_, MADV_WIPEONFORK);
-    locked_ = ::mlock(pages_, mapped_) == 0;
+    ::madvise(pages, mapped, MADV_WIPEONFORK);
+    const bool isLocked = ::mlock(pages, mapped) == 0;
+    if (locked != nullptr)
+        *locked = isLocked;
+    return pages;
+}
+
+void releaseSecretPages(void* pages, std::size_t size)
+{
+    if (pages == nullptr)
+        return;
+    const std::size_t mapped = mappedSize(size);
+    ::explicit_bzero(pages, mapped);
+    // Pages that were never locked are simply not unlocked.
+    ::munlock(pages, mapped);
+    ::munmap(pages, mapped);
+}
+
+SecureBytes::SecureBytes(std::size_t size) : size_(size)
+{
+    pages_ = allocateSecretPages(size, &locked_);
+    if (pages_ == nullptr)
+        throw std::bad_alloc();
 }
 
 SecureBytes::~SecureBytes()
 {
-    ::explicit_bzero(pages_, mapped_);
-    if (locked_)
-        ::munlock(pages_, mapped_);
-    ::munmap(pages_, mapped_);
+    releaseSecretPages(pages_, size_);
 }
 
 void protectProcessMemory()

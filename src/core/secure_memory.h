@@ -24,10 +24,16 @@ public:
 
 private:
     void* pages_ = nullptr;
-    std::size_t mapped_ = 0;
     std::size_t size_ = 0;
     bool locked_ = false;
 };
+
+// The pages under SecureBytes, for memory that a library asks for through a callback of its own (the
+// 64 MiB a memory-hard key derivation works in): at least size zeroed bytes, kept out of core files
+// and children, locked where the system allows; nullptr when no pages can be had. Given back with
+// releaseSecretPages and the same size, they are zeroed first.
+void* allocateSecretPages(std::size_t size, bool* locked = nullptr);
+void releaseSecretPages(void* pages, std::size_t size);
 
 // The first step of main() in every program of ours that holds a key: no core file is written
 // for the process, whatever the user's settings (nor can it turn them back on), and no other

@@ -1,10 +1,11 @@
 #include "data/database_key.h"
 
+#include "data/key_derivation.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <bitset>
@@ -16,9 +17,6 @@
 namespace korimo {
 namespace {
 
-// The engine's derivation of a key from a passphrase (SQLCipher 3's defaults): any other value
-// would make keys that open none of the files the engine keyed itself.
-constexpr int kRounds = 64000;
 // The engine's page; an encrypted file is a whole number of them.
 constexpr qint64 kPageSize = 1024;
 
@@ -33,19 +31,20 @@ DatabaseKey::DatabaseKey() : bytes_(std::make_shared<SecureBytes>(kKeySize + kSa
 {
 }
 
-DatabaseKey DatabaseKey::derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt)
+DatabaseKey DatabaseKey::derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt,
+                                KeyDerivation how)
 {
     DatabaseKey key;
     std::memcpy(key.salt(), salt.data(), kSaltSize);
     // Derived straight into the key's own memory.
-    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(), kSaltSize, kRounds,
-                               kKeySize, key.key())
-        != 1)
-        throw Error(QStringLiteral("The key could not be derived."));
+    if (how == KeyDerivation::Argon2id)
+        deriveArgon2id(passphrase, salt.data(), kSaltSize, passphraseCost(), key.key(), kKeySize);
+    else
+        deriveEngineKey(passphrase, salt.data(), kSaltSize, key.key(), kKeySize);
     return key;
 }
 
-DatabaseKey DatabaseKey::forFile(const QString& path, const Secret& passphrase)
+DatabaseKey DatabaseKey::forFile(const QString& path, const Secret& passphrase, KeyDerivation how)
 {
     // The engine keeps a file's salt in its first bytes, unencrypted.
     QFile file(path);
@@ -54,31 +53,52 @@ DatabaseKey DatabaseKey::forFile(const QString& path, const Secret& passphrase)
     std::array<unsigned char, kSaltSize> salt{};
     if (file.read(reinterpret_cast<char*>(salt.data()), kSaltSize) != kSaltSize)
         throw KeyRefused(QStringLiteral("file is encrypted or is not a database"));
-    return derive(passphrase, salt);
+    return derive(passphrase, salt, how);
 }
 
-DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase)
+DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase, KeyDerivation how)
 {
     std::array<unsigned char, kSaltSize> salt{};
     if (RAND_bytes(salt.data(), kSaltSize) != 1)
         throw Error(QStringLiteral("No random salt could be made."));
-    return derive(passphrase, salt);
+    return derive(passphrase, salt, how);
 }
 
-Secret DatabaseKey::engineForm() const
+Secret DatabaseKey::hexForm(int bytes) const
 {
     static const char digits[] = "0123456789abcdef";
     // Written straight into the secret's own memory.
-    Secret text = Secret::ofSize(3 + 2 * (kKeySize + kSaltSize));
+    Secret text = Secret::ofSize(3 + (2 * static_cast<qsizetype>(bytes)));
     char* out = text.data();
     *out++ = 'x';
     *out++ = '\'';
-    for (const unsigned char* b = key(); b != key() + kKeySize + kSaltSize; ++b) {
+    for (const unsigned char* b = key(); b != key() + bytes; ++b) {
         *out++ = digits[*b >> 4];
         *out++ = digits[*b & 0x0f];
     }
     *out = '\'';
     return text;
+}
+
+Secret DatabaseKey::engineForm() const
+{
+    // The key and the salt follow each other in memory as in the form.
+    return hexForm(kKeySize + kSaltSize);
+}
+
+Secret DatabaseKey::rawKeyForm() const
+{
+    return hexForm(kKeySize);
+}
+
+bool DatabaseKey::comesFrom(const Secret& passphrase) const
+{
+    std::array<unsigned char, kSaltSize> fileSalt{};
+    std::memcpy(fileSalt.data(), salt(), kSaltSize);
+    for (const KeyDerivation how : kKeyDerivations)
+        if (derive(passphrase, fileSalt, how) == *this)
+            return true;
+    return false;
 }
 
 DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)

@@ -12,22 +12,34 @@
 
 namespace korimo {
 
-// The key of a database file whose user gave it a passphrase of their own: what the engine derives
-// from the passphrase and the file's salt (its first 16 bytes), derived here instead, so that the
-// program keeps the key and never the passphrase. A file opened with it opens with the passphrase
-// in the engine too, and the other way round. A copy shares the one place that holds the key (in
-// memory of its own, SecureBytes), which is zeroed when the last copy goes.
+// How the key of a passphrase is derived from it and the file's salt.
+enum class KeyDerivation {
+    // Argon2id at passphraseCost() (data/key_derivation.h): what every passphrase set now gets.
+    Argon2id,
+    // The database engine's own, PBKDF2-HMAC-SHA1 with 64,000 rounds: files keyed before, which
+    // open with the passphrase in the engine too.
+    Engine,
+};
+
+// Both, in the order a passphrase is tried on a file: the one files have now first.
+inline constexpr KeyDerivation kKeyDerivations[] = {KeyDerivation::Argon2id, KeyDerivation::Engine};
+
+// The key of a database file whose user gave it a passphrase of their own, derived by the program
+// from the passphrase and the file's salt (its first 16 bytes) and handed to the engine as a raw
+// key, so that the program keeps the key and never the passphrase. A copy shares the one place
+// that holds the key (in memory of its own, SecureBytes), which is zeroed when the last copy goes.
 class DatabaseKey {
 public:
     static constexpr int kKeySize = 32;
     static constexpr int kSaltSize = 16;
 
-    // The key of the existing file at path for the passphrase. Runs the engine's key derivation
-    // (PBKDF2-HMAC-SHA1, 64,000 rounds): tens of milliseconds, never on the GUI thread. Throws
-    // Error when the file cannot be read.
-    static DatabaseKey forFile(const QString& path, const Secret& passphrase);
-    // The key of a file still to be made, with a fresh random salt. Runs the derivation too.
-    static DatabaseKey forNewFile(const Secret& passphrase);
+    // The key of the existing file at path for the passphrase, derived as how says: half a second
+    // with Argon2id, tens of milliseconds with the engine's derivation, never on the GUI thread.
+    // Throws Error when the file cannot be read.
+    static DatabaseKey forFile(const QString& path, const Secret& passphrase,
+                               KeyDerivation how = KeyDerivation::Argon2id);
+    // The key of a file still to be made, with a fresh random salt, derived with Argon2id.
+    static DatabaseKey forNewFile(const Secret& passphrase, KeyDerivation how = KeyDerivation::Argon2id);
 
     DatabaseKey(const DatabaseKey& other) = default;
     DatabaseKey& operator=(const DatabaseKey& other) = default;
@@ -36,8 +48,14 @@ public:
     // The key and salt in the engine's form for a raw key: "x'" + 96 hex digits + "'". The text
     // is wiped when the Secret goes.
     Secret engineForm() const;
+    // The key alone as the engine's command line takes it by hand, for "PRAGMA key": "x'" + 64 hex
+    // digits + "'" (the engine reads the salt from the file).
+    Secret rawKeyForm() const;
     // The key of that form; throws Error for anything else.
     static DatabaseKey fromEngineForm(const Secret& form);
+    // Whether passphrase gives this key with its salt, with either derivation (a wrong one costs
+    // both).
+    bool comesFrom(const Secret& passphrase) const;
     // The same key (constant time: nothing learns how much of a wrong key was right).
     bool operator==(const DatabaseKey& other) const;
     // Whether the file at path begins with this key's salt, as every file keyed with it does: a
@@ -46,7 +64,9 @@ public:
 
 private:
     DatabaseKey();
-    static DatabaseKey derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt);
+    static DatabaseKey derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt,
+                              KeyDerivation how);
+    Secret hexForm(int bytes) const;
     unsigned char* key() { return bytes_->data(); }
     const unsigned char* key() const { return bytes_->data(); }
     unsigned char* salt() { return bytes_->data() + kKeySize; }

@@ -13,6 +13,7 @@
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/query.h"
+#include "test_passphrase_cost.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -34,6 +35,8 @@ void answer(const QString& text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Keys derived as in the test that drives it.
+    korimo::setPassphraseCost(korimo::testing::kTestPassphraseCost);
     korimo::Connection conn;
     QString passphrase;
     std::string line;

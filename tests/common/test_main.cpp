@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
+#include "test_passphrase_cost.h"
 
 #include <cstdlib>
 
@@ -21,6 +22,11 @@ int main(int argc, char** argv)
     const QTemporaryDir userData;
     setenv("XDG_DATA_HOME", QFile::encodeName(userData.path()).constData(), 1);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Hundreds of tests key files with passphrases: half a second and 64 MiB each would make the
+    // suite crawl, under the address sanitizer above all. Every key of a test process is derived
+    // at this cost, so its files open with them; the tests of the derivation itself and of its
+    // constants use the real cost.
+    korimo::setPassphraseCost(korimo::testing::kTestPassphraseCost);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korimo"));
     korimo::platform::installLookFaces();

@@ -1,6 +1,7 @@
 // A file with a passphrase of the user's own: it opens with the key Korimo derives from the
-// passphrase, exactly as it opens with the passphrase in the engine itself, and never with the
-// program's password.
+// passphrase with Argon2id, never with the program's password, and no longer with the passphrase
+// in the engine itself; a file keyed the old way (the engine's derivation) opens with the key of
+// that derivation, as it opens with the passphrase in the engine.
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
@@ -68,7 +69,7 @@ struct KeyFor {
 
 } // namespace
 
-TEST(DatabaseKey, AFileKeyedWithAPassphraseInTheEngineOpensWithTheKeyKorimoDerives)
+TEST(DatabaseKey, AFileKeyedWithAPassphraseInTheEngineOpensWithTheKeyOfTheEnginesDerivation)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
@@ -76,11 +77,15 @@ TEST(DatabaseKey, AFileKeyedWithAPassphraseInTheEngineOpensWithTheKeyKorimoDeriv
 
     EXPECT_EQ(connectResult(BuildConnectionString(path)), kRefused) << "not with the program's password";
     {
-        KeyFor wrong(path, DatabaseKey::forFile(path, secret("月光 moonlight 43")));
+        KeyFor wrong(path, DatabaseKey::forFile(path, secret("月光 moonlight 43"), KeyDerivation::Engine));
         EXPECT_EQ(connectResult(BuildConnectionString(path)), kRefused);
     }
     {
-        KeyFor right(path, DatabaseKey::forFile(path, secret("月光 moonlight 42")));
+        KeyFor argon2id(path, DatabaseKey::forFile(path, secret("月光 moonlight 42")));
+        EXPECT_EQ(connectResult(BuildConnectionString(path)), kRefused) << "keyed the old way";
+    }
+    {
+        KeyFor right(path, DatabaseKey::forFile(path, secret("月光 moonlight 42"), KeyDerivation::Engine));
         EXPECT_EQ(connectResult(BuildConnectionString(path)), kConnected);
         // Every connection to the file takes its key, the rows written through one included.
         Connection conn;
@@ -91,7 +96,9 @@ TEST(DatabaseKey, AFileKeyedWithAPassphraseInTheEngineOpensWithTheKeyKorimoDeriv
     EXPECT_EQ(connectResult(BuildConnectionString(path)), kRefused) << "the key is forgotten";
 }
 
-TEST(DatabaseKey, ACopyKeyedByKorimoOpensWithThePassphraseInTheEngineAndNotWithTheProgramsPassword)
+// What a passphrase set now protects: the key of Argon2id alone opens the file. The passphrase
+// given to the engine, which would derive its own weaker key, does not.
+TEST(DatabaseKey, ACopyKeyedByKorimoOpensWithItsArgon2idKeyAndNeitherWithThePassphraseInTheEngineNorTheProgramsPassword)
 {
     TempDatabase db;
     {
@@ -106,9 +113,14 @@ TEST(DatabaseKey, ACopyKeyedByKorimoOpensWithThePassphraseInTheEngineAndNotWithT
 
         EXPECT_EQ(connectResult(BuildConnectionString(copy)), kRefused);
         EXPECT_EQ(connectResult(withEnginePassphrase(copy, "correct horse battery")), kRefused);
-        EXPECT_EQ(connectResult(withEnginePassphrase(copy, "correct horse")), kConnected);
+        EXPECT_EQ(connectResult(withEnginePassphrase(copy, "correct horse")), kRefused);
         EXPECT_TRUE(DatabaseKey::forFile(copy, secret("correct horse")) == key);
         EXPECT_FALSE(DatabaseKey::forFile(copy, secret("correct horsf")) == key);
+        EXPECT_FALSE(DatabaseKey::forFile(copy, secret("correct horse"), KeyDerivation::Engine) == key);
+        {
+            KeyFor keyed(copy, key);
+            EXPECT_EQ(connectResult(BuildConnectionString(copy)), kConnected);
+        }
 
         // And back to the program's own password.
         KeyFor keyed(copy, key);
@@ -122,20 +134,73 @@ TEST(DatabaseKey, ACopyKeyedByKorimoOpensWithThePassphraseInTheEngineAndNotWithT
     }
 }
 
+// A file keyed by Korimo before it derived with Argon2id: the key of the engine's derivation, which
+// the engine takes from the passphrase too.
+TEST(DatabaseKey, ACopyKeyedWithTheEnginesDerivationOpensWithThePassphraseInTheEngine)
+{
+    TempDatabase db;
+    Connection conn;
+    conn.setConnectionString(db.connectionString());
+    storeCycle(conn, QDate(2026, 3, 1), 2, QStringLiteral("a"));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    QFile(copy).open(QIODevice::WriteOnly);
+    const DatabaseKey key = DatabaseKey::forNewFile(secret("correct horse"), KeyDerivation::Engine);
+    conn.copyTo(copy, &key);
+    EXPECT_EQ(connectResult(withEnginePassphrase(copy, "correct horse")), kConnected);
+    EXPECT_EQ(connectResult(withEnginePassphrase(copy, "correct horsf")), kRefused);
+    EXPECT_TRUE(DatabaseKey::forFile(copy, secret("correct horse"), KeyDerivation::Engine) == key);
+}
+
+// Whether a passphrase is the one of a key, whichever way the key was derived: the current
+// passphrase asked for before a change.
+TEST(DatabaseKey, APassphraseIsTheOneOfAKeyDerivedEitherWay)
+{
+    for (const KeyDerivation how : kKeyDerivations) {
+        SCOPED_TRACE(how == KeyDerivation::Argon2id ? "Argon2id" : "engine");
+        const DatabaseKey key = DatabaseKey::forNewFile(secret("春眠不觉晓 spring 1"), how);
+        EXPECT_TRUE(key.comesFrom(secret("春眠不觉晓 spring 1")));
+        EXPECT_FALSE(key.comesFrom(secret("春眠不觉晓 spring 2")));
+        EXPECT_FALSE(key.comesFrom(secret("")));
+    }
+}
+
 TEST(DatabaseKey, ABackupOfAKeyedFileTakesItsKey)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
     createDatabaseFile(path, QStringLiteral("secret words"));
-    KeyFor keyed(path, DatabaseKey::forFile(path, secret("secret words")));
+    {
+        KeyFor keyed(path, DatabaseKey::forFile(path, secret("secret words"), KeyDerivation::Engine));
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(path));
+        storeCycle(conn, QDate(2026, 3, 1), 5);
+        const QString backup = dir.filePath(QStringLiteral("backup.mdb"));
+        QFile(backup).open(QIODevice::WriteOnly);
+        conn.backupTo(backup);
+        EXPECT_EQ(connectResult(BuildConnectionString(backup)), kRefused);
+        EXPECT_EQ(connectResult(withEnginePassphrase(backup, "secret words")), kConnected);
+    }
+    // The same with a key of Argon2id: the backup opens with it, and with nothing else.
+    const QString keyedPath = dir.filePath(QStringLiteral("Argon2id.mdb"));
+    const DatabaseKey key = DatabaseKey::forNewFile(secret("secret words"));
+    {
+        TempDatabase plain;
+        Connection from;
+        from.setConnectionString(plain.connectionString());
+        storeCycle(from, QDate(2026, 3, 1), 5);
+        QFile(keyedPath).open(QIODevice::WriteOnly);
+        from.copyTo(keyedPath, &key);
+    }
+    KeyFor keyed(keyedPath, key);
     Connection conn;
-    conn.setConnectionString(BuildConnectionString(path));
-    storeCycle(conn, QDate(2026, 3, 1), 5);
-    const QString backup = dir.filePath(QStringLiteral("backup.mdb"));
+    conn.setConnectionString(BuildConnectionString(keyedPath));
+    const QString backup = dir.filePath(QStringLiteral("backup2.mdb"));
     QFile(backup).open(QIODevice::WriteOnly);
     conn.backupTo(backup);
-    EXPECT_EQ(connectResult(BuildConnectionString(backup)), kRefused);
-    EXPECT_EQ(connectResult(withEnginePassphrase(backup, "secret words")), kConnected);
+    EXPECT_EQ(connectResult(withEnginePassphrase(backup, "secret words")), kRefused);
+    KeyFor backupKey(backup, key);
+    EXPECT_EQ(connectResult(BuildConnectionString(backup)), kConnected);
 }
 
 // A file keyed with a key begins with its salt: a start tells a kept copy under another key by
@@ -214,7 +279,7 @@ TEST(DatabaseKey, AConnectBegunEarlierTellsWhenTheFileWantsAPassphrase)
     Connection::beginConnect(BuildConnectionString(keyed));
     EXPECT_TRUE(Connection::pendingConnectWantsKey(BuildConnectionString(keyed)));
     {
-        KeyFor key(keyed, DatabaseKey::forFile(keyed, secret("p4ss")));
+        KeyFor key(keyed, DatabaseKey::forFile(keyed, secret("p4ss"), KeyDerivation::Engine));
         EXPECT_EQ(connectResult(BuildConnectionString(keyed)), kConnected)
             << "the failure begun without the key is not taken over";
     }

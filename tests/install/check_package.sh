@@ -28,7 +28,7 @@ grep -q 'Data/Data.mdb$' "$work/contents" && fail "the package carries a working
 grep -q '^drwxr-xr-x .* ./usr/lib/korimo/$' "$work/contents" || fail "the program folder is not 0755"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libqt6widgets6 libqt6printsupport6 libsqlcipher0 cups-client xdg-utils \
+for package in libqt6widgets6 libqt6printsupport6 libsqlcipher0 libargon2-1 cups-client xdg-utils \
     fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core; do
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done

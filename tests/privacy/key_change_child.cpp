@@ -9,6 +9,7 @@
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "privacy/working_key.h"
+#include "test_passphrase_cost.h"
 
 #include <QCoreApplication>
 
@@ -46,6 +47,8 @@ korimo::Secret secretOf(const char* text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Keys derived as in the test that starts it.
+    korimo::setPassphraseCost(korimo::testing::kTestPassphraseCost);
     if (argc != 5)
         return 2;
     const QString dataFile = QString::fromUtf8(argv[1]);
