@@ -5,9 +5,11 @@
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "platform/background.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/placement.h"
 #include "privacy/kept_copy.h"
+#include "privacy/working_key.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +27,55 @@ const QString TFrmUnlock::kQuestion = QStringLiteral("数据文件设置了密�
 const QString TFrmUnlock::kEmpty = QStringLiteral("请输入密码。");
 const QString TFrmUnlock::kWorking = QStringLiteral("正在验证密码……");
 const QString TFrmUnlock::kWrong = QStringLiteral("密码不正确，请重新输入。");
+const QString TFrmUnlock::kUpgraded = QStringLiteral(
+    "数据文件已改用更难破解的 Argon2id 方式由密码生成密钥并重新加密，密码没有改变。");
+
+namespace {
+
+// The working file at start, before the main window holds it: a key change makes its own
+// connection.
+class StartingFile final : public backup::WorkingDatabase {
+public:
+    explicit StartingFile(QString path) : path_(std::move(path)) { }
+    QString dataFile() const override { return path_; }
+    Connection* connection() override { return nullptr; }
+    void close() override { }
+
+private:
+    QString path_;
+};
+
+// What the passphrase opened: the key the file has now, and whether it was keyed the old way and
+// has been keyed anew with the key of Argon2id.
+struct Unlocked {
+    std::optional<DatabaseKey> key;
+    bool upgraded = false;
+};
+
+// The key of the passphrase that opens the file: Argon2id's first, which every passphrase set now
+// has; then the engine's own derivation, which files keyed before have. Such a file is keyed anew
+// at once with the key of Argon2id (same salt), through the key change with its kept copy; when
+// that cannot be done now (another copy has the file open, a read-only folder), it opens as it is
+// and the next start tries again. Throws KeyRefused when neither key opens it.
+Unlocked unlock(const QString& file, const Secret& passphrase)
+{
+    const DatabaseKey argon2id = DatabaseKey::forFile(file, passphrase, KeyDerivation::Argon2id);
+    try {
+        checkFileKey(file, argon2id);
+        return {argon2id, false};
+    } catch (const KeyRefused&) {
+        // Perhaps keyed the old way.
+    }
+    const DatabaseKey engine = DatabaseKey::forFile(file, passphrase, KeyDerivation::Engine);
+    checkFileKey(file, engine);
+    setFileKey(file, engine);
+    StartingFile working(file);
+    if (changeWorkingKey(working, &argon2id) == KeyChange::Done)
+        return {argon2id, true};
+    return {engine, false};
+}
+
+} // namespace
 
 TFrmUnlock::TFrmUnlock(const QString& dataFile, QWidget* parent) : QDialog(parent), data_file_(dataFile)
 {
@@ -106,19 +157,22 @@ void TFrmUnlock::Button1Click()
     // From here on the passphrase lives in the secret alone, until the key is derived.
     auto passphrase = std::make_shared<Secret>(Secret::fromText(text));
     Edit1->clear();
-    auto key = std::make_shared<std::optional<DatabaseKey>>();
+    auto unlocked = std::make_shared<Unlocked>();
     const QString file = data_file_;
     say(kWorking, false);
     setBusy(true);
     platform::runInBackground(
         this,
-        [passphrase, key, file] {
-            const DatabaseKey derived = DatabaseKey::forFile(file, *passphrase);
+        [passphrase, unlocked, file] {
+            try {
+                *unlocked = unlock(file, *passphrase);
+            } catch (...) {
+                *passphrase = Secret();
+                throw;
+            }
             *passphrase = Secret();
-            checkFileKey(file, derived);
-            *key = derived;
         },
-        [this, key](const std::exception_ptr& error) {
+        [this, unlocked](const std::exception_ptr& error) {
             setBusy(false);
             try {
                 if (error)
@@ -132,7 +186,8 @@ void TFrmUnlock::Button1Click()
                 accept();
                 return;
             }
-            setFileKey(data_file_, **key);
+            setFileKey(data_file_, *unlocked->key);
+            upgraded_ = unlocked->upgraded;
             accept();
         });
 }
@@ -167,6 +222,9 @@ bool unlockWorkingFile(const QString& dataFile)
         TFrmUnlock window(dataFile);
         if (window.exec() != QDialog::Accepted)
             return false;
+        // Once, in one line: the file now opens with the passphrase in Korimo only.
+        if (window.wasUpgraded())
+            platform::dialogs().message(nullptr, TFrmUnlock::kUpgraded);
     }
     // With the working file's key known: the kept copy must have it too.
     settleKeptCopyAtStart(dataFile);

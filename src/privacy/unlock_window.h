@@ -14,7 +14,8 @@ namespace korimo::privacy {
 // password, at start-up, in a window of its own before the main window. A wrong passphrase is
 // said so and asked again; the key is derived on a thread of its own meanwhile, the window busy.
 // Accepted once the key opens the file (the key is then the file's for this run); rejected by
-// 取消, Esc or the close box.
+// 取消, Esc or the close box. A file keyed the old way (the engine's own derivation) is keyed anew
+// with the key of Argon2id meanwhile, the window still busy.
 class TFrmUnlock final : public QDialog {
     Q_OBJECT
 
@@ -25,12 +26,15 @@ public:
     static const QString kEmpty;
     static const QString kWorking;
     static const QString kWrong;
+    static const QString kUpgraded;
 
     // Handlers.
     void Button1Click(); // 确定: try the passphrase
     void Button2Click(); // 取消: end the program
 
     bool isBusy() const { return busy_; }
+    // Whether the passphrase opened a file keyed the old way, which now has the key of Argon2id.
+    bool wasUpgraded() const { return upgraded_; }
 
 protected:
     void reject() override;
@@ -42,6 +46,7 @@ private:
 
     QString data_file_;
     bool busy_ = false;
+    bool upgraded_ = false;
     QLabel* Label1;
     QLineEdit* Edit1;
     QLabel* Label2;
@@ -53,7 +58,8 @@ private:
 // The start-up step of main() before the main window: when the working file wants a passphrase
 // (it does not open with the program's password, and could be a keyed Korimo file), asks for it
 // until the key opens the file. False when the user cancelled: the program is to end, the file
-// untouched. A missing or damaged file is not asked about: the main window reports it. Then the
+// untouched. A missing or damaged file is not asked about: the main window reports it. A file
+// keyed the old way is keyed anew, and the user told so in one line. Then the
 // kept copy is given the working file's key where a key change left it otherwise
 // (settleKeptCopyAtStart).
 bool unlockWorkingFile(const QString& dataFile);

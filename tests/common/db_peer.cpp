@@ -1,6 +1,7 @@
 // A second running copy of the program, as far as the database file can tell: a process of its
 // own with its own connection through the data layer. Tests drive it line by line on stdin:
 //   passphrase T   the passphrase of the files opened from here on (the key derived from it)
+//   old-passphrase T  the same, its key derived the old way (the engine's own derivation)
 //   open PATH      connect to the database file
 //   exec SQL       run a statement that returns no rows
 //   count SQL      the number of rows of a select
@@ -39,20 +40,24 @@ int main(int argc, char** argv)
     korimo::setPassphraseCost(korimo::testing::kTestPassphraseCost);
     korimo::Connection conn;
     QString passphrase;
+    korimo::KeyDerivation derivation = korimo::KeyDerivation::Argon2id;
     std::string line;
     while (std::getline(std::cin, line)) {
         const QString command = QString::fromUtf8(line);
         const QString verb = command.section(QLatin1Char(' '), 0, 0);
         const QString rest = command.section(QLatin1Char(' '), 1);
         try {
-            if (verb == QLatin1String("passphrase")) {
+            if (verb == QLatin1String("passphrase") || verb == QLatin1String("old-passphrase")) {
                 passphrase = rest;
+                derivation = verb == QLatin1String("passphrase") ? korimo::KeyDerivation::Argon2id
+                                                                 : korimo::KeyDerivation::Engine;
                 answer(QStringLiteral("ok"));
             } else if (verb == QLatin1String("open")) {
                 conn.disconnect();
                 if (!passphrase.isEmpty()) {
                     QString text = passphrase;
-                    korimo::setFileKey(rest, korimo::DatabaseKey::forFile(rest, korimo::Secret::fromText(text)));
+                    korimo::setFileKey(rest,
+                                      korimo::DatabaseKey::forFile(rest, korimo::Secret::fromText(text), derivation));
                 }
                 conn.setConnectionString(korimo::BuildConnectionString(rest));
                 conn.connect();

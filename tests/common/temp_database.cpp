@@ -57,10 +57,10 @@ qint64 storeCycle(Connection& connection, const QDate& start, int days, const QS
     return id;
 }
 
-void keyWithPassphrase(const QString& path, const QString& passphrase)
+void keyWithPassphrase(const QString& path, const QString& passphrase, KeyDerivation how)
 {
     QString text = passphrase;
-    const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(text));
+    const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(text), how);
     const QString copy = path + QStringLiteral(".keyed");
     {
         Connection conn;

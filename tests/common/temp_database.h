@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/database_key.h"
+
 #include <QDate>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,9 +45,11 @@ struct TestDay {
 qint64 storeCycle(Connection& connection, const QDate& start, int days, const QString& note = {},
                   const std::vector<TestDay>& values = {});
 
-// Encrypts the file anew with the key of passphrase, as Korimo does when the user sets one. The
-// program is not given the key: a connection of this process needs setFileKey to open the file.
-void keyWithPassphrase(const QString& path, const QString& passphrase);
+// Encrypts the file anew with the key of passphrase, as Korimo does when the user sets one (or did,
+// before it derived with Argon2id: KeyDerivation::Engine). The program is not given the key: a
+// connection of this process needs setFileKey to open the file.
+void keyWithPassphrase(const QString& path, const QString& passphrase,
+                       KeyDerivation how = KeyDerivation::Argon2id);
 
 // The number of rows a select finds in the database file, through a connection of its own.
 int rowsIn(const QString& path, const QString& sql);

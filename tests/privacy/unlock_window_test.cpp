@@ -1,8 +1,10 @@
 // A working file with a passphrase is asked about at start-up, in a window of its own, before the
 // main window: wrong is said and asked again, right opens the file, 取消 ends the start and touches
-// nothing. A missing or damaged file is not asked about.
+// nothing. A missing or damaged file is not asked about. A file keyed the old way (the engine's own
+// derivation) opens with its passphrase too, and is keyed anew with Argon2id's key at once.
 #include "privacy/unlock_window.h"
 
+#include "backup/backup_restore.h"
 #include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -10,6 +12,7 @@
 #include "data/query.h"
 #include "modal_driver.h"
 #include "peer_process.h"
+#include "scripted_dialogs.h"
 #include "temp_database.h"
 
 #include <QApplication>
@@ -24,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +44,7 @@ const QString kPassphrase = QStringLiteral("春眠不觉晓 spring 1");
 // A folder with a working file holding one cycle, keyed with the passphrase; this process does
 // not know the key yet, as a program just started.
 struct KeyedFile {
-    KeyedFile()
+    explicit KeyedFile(KeyDerivation how = KeyDerivation::Argon2id)
     {
         QDir(dir.path()).mkpath(QStringLiteral("Data"));
         path = dataFilePath(dir.path() + QLatin1Char('/'));
@@ -50,9 +55,40 @@ struct KeyedFile {
             conn.setConnectionString(BuildConnectionString(path));
             storeCycle(conn, QDate(2026, 4, 1), 28, QStringLiteral("四月"));
         }
-        keyWithPassphrase(path, kPassphrase);
+        keyWithPassphrase(path, kPassphrase, how);
     }
     ~KeyedFile() { forgetFileKey(path); }
+
+    // A kept copy beside it, as a restore leaves one, with the working file's key.
+    void keepACopy() const
+    {
+        const DatabaseKey key = keyOf(path, kPassphrase, how());
+        setFileKey(path, key);
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(path));
+        QFile(backup::keptCopyFor(path)).open(QIODevice::WriteOnly);
+        conn.copyTo(backup::keptCopyFor(path), &key);
+        conn.disconnect();
+        forgetFileKey(path);
+    }
+    KeyDerivation how() const { return opensWith(path, kPassphrase, KeyDerivation::Engine) ? KeyDerivation::Engine
+                                                                                           : KeyDerivation::Argon2id; }
+
+    static DatabaseKey keyOf(const QString& file, const QString& passphrase, KeyDerivation how)
+    {
+        QString text = passphrase;
+        return DatabaseKey::forFile(file, Secret::fromText(text), how);
+    }
+    // Whether the file opens with the key of the passphrase derived as how says.
+    static bool opensWith(const QString& file, const QString& passphrase, KeyDerivation how)
+    {
+        try {
+            checkFileKey(file, keyOf(file, passphrase, how));
+            return true;
+        } catch (const KeyRefused&) {
+            return false;
+        }
+    }
 
     QTemporaryDir dir;
     QString path;
@@ -79,6 +115,40 @@ int cyclesThroughTheDataLayer(const QString& path)
     q.setSql(QStringLiteral("select * from Comment"));
     q.open();
     return q.recordCount();
+}
+
+// Answers the question with each text in turn, once the window is no longer busy. Asked once more
+// after the last, it cancels: the start then ends, which the test sees, rather than hanging.
+void answerWith(const QStringList& texts)
+{
+    auto* timer = new QTimer;
+    auto given = std::make_shared<int>(0);
+    auto answered = std::make_shared<QPointer<TFrmUnlock>>();
+    timer->setInterval(2);
+    QObject::connect(timer, &QTimer::timeout, [timer, given, answered, texts] {
+        // Done once the window that had the last answer has gone: a later question is another's.
+        if (*given == texts.size() && (answered->isNull() || !(*answered)->isVisible())) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        TFrmUnlock* w = visibleWindow<TFrmUnlock>();
+        if (w == nullptr || w->isBusy())
+            return;
+        if (*given == texts.size()) {
+            QTest::mouseClick(control<QPushButton>(*w, "Button2"), Qt::LeftButton);
+            return;
+        }
+        QLineEdit* edit = control<QLineEdit>(*w, "Edit1");
+        edit->setFocus();
+        for (const QChar c : texts[(*given)++]) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        *answered = w;
+        QTest::mouseClick(control<QPushButton>(*w, "Button1"), Qt::LeftButton);
+    });
+    timer->start();
 }
 
 void type(TFrmUnlock* w, const QString& text)
@@ -209,4 +279,91 @@ TEST(Unlock, AFileThatOpensOrIsMissingOrDamagedIsNotAskedAbout)
     Connection conn;
     conn.setConnectionString(BuildConnectionString(damaged));
     EXPECT_THROW(conn.connect(), KeyRefused);
+}
+
+// A file keyed before Korimo derived with Argon2id opens with its passphrase, and is keyed anew at
+// once, its kept copy first, through the key change: from then on only Argon2id's key opens
+// either. The user is told once, in one line; the next start asks as for any file.
+TEST(Unlock, AFileKeyedTheOldWayOpensAndIsKeyedAnewWithArgon2id)
+{
+    KeyedFile file(KeyDerivation::Engine);
+    file.keepACopy();
+    const QString kept = backup::keptCopyFor(file.path);
+    ASSERT_TRUE(KeyedFile::opensWith(kept, kPassphrase, KeyDerivation::Engine));
+    ScriptedDialogs dialogs;
+    answerWith({kPassphrase});
+    ASSERT_TRUE(unlockWorkingFile(file.path));
+    EXPECT_EQ(dialogs.texts(), QStringList{TFrmUnlock::kUpgraded});
+    EXPECT_EQ(cyclesThroughTheDataLayer(file.path), 1);
+    for (const QString& path : {file.path, kept}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(KeyedFile::opensWith(path, kPassphrase, KeyDerivation::Argon2id));
+        EXPECT_FALSE(KeyedFile::opensWith(path, kPassphrase, KeyDerivation::Engine));
+    }
+    EXPECT_TRUE(*fileKey(file.path) == KeyedFile::keyOf(file.path, kPassphrase, KeyDerivation::Argon2id));
+    EXPECT_EQ(rowsIn(file.path, QStringLiteral("select * from Heat")), 28);
+    EXPECT_EQ(filesIn(QFileInfo(file.path).absolutePath()), (QStringList{QStringLiteral("Data.mdb"),
+                                                                          QStringLiteral("Data.mdb.bak")}));
+
+    // A new start: asked, opened, and nothing more to say.
+    forgetFileKey(file.path);
+    dialogs.clear();
+    answerWith({kPassphrase});
+    ASSERT_TRUE(unlockWorkingFile(file.path));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(cyclesThroughTheDataLayer(file.path), 1);
+}
+
+// A wrong passphrase is refused whichever way the file was keyed, and the file stays as it was;
+// the right one then opens it.
+TEST(Unlock, AWrongPassphraseIsRefusedForAFileKeyedEitherWay)
+{
+    for (const KeyDerivation how : kKeyDerivations) {
+        SCOPED_TRACE(how == KeyDerivation::Argon2id ? "Argon2id" : "the engine's derivation");
+        KeyedFile file(how);
+        const QByteArray before = fingerprint(file.path);
+        bool refused = false;
+        int step = 0;
+        whenShown<TFrmUnlock>([&](TFrmUnlock* w) {
+            if (w->isBusy())
+                return false;
+            if (step == 0) {
+                type(w, QStringLiteral("春眠不觉晓 spring 2"));
+            } else {
+                refused = control<QLabel>(*w, "Label2")->text() == TFrmUnlock::kWrong;
+                EXPECT_EQ(fingerprint(file.path), before);
+                type(w, kPassphrase);
+            }
+            QTest::mouseClick(control<QPushButton>(*w, "Button1"), Qt::LeftButton);
+            return ++step == 2;
+        });
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(unlockWorkingFile(file.path));
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(cyclesThroughTheDataLayer(file.path), 1);
+    }
+}
+
+// Another running copy has the file open: it cannot be keyed anew now. It opens with the key it
+// has, nobody is told anything, and the next start tries again.
+TEST(Unlock, AFileKeyedTheOldWayThatAnotherCopyHoldsOpensAsItIs)
+{
+    KeyedFile file(KeyDerivation::Engine);
+    PeerProcess first;
+    ASSERT_EQ(first.useOldPassphrase(kPassphrase), QStringLiteral("ok"));
+    ASSERT_EQ(first.open(file.path), QStringLiteral("ok"));
+    ASSERT_EQ(first.count(QStringLiteral("select * from Heat")), 28);
+    ScriptedDialogs dialogs;
+    answerWith({kPassphrase});
+    ASSERT_TRUE(unlockWorkingFile(file.path));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(cyclesThroughTheDataLayer(file.path), 1);
+    EXPECT_TRUE(KeyedFile::opensWith(file.path, kPassphrase, KeyDerivation::Engine));
+    first.finish();
+
+    forgetFileKey(file.path);
+    answerWith({kPassphrase});
+    ASSERT_TRUE(unlockWorkingFile(file.path));
+    EXPECT_EQ(dialogs.texts(), QStringList{TFrmUnlock::kUpgraded});
+    EXPECT_TRUE(KeyedFile::opensWith(file.path, kPassphrase, KeyDerivation::Argon2id));
 }
