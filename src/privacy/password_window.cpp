@@ -7,6 +7,7 @@
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/placement.h"
+#include "privacy/passphrase_strength.h"
 #include "privacy/working_key.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,7 @@ const QString TFrmPassword::kChanged = QStringLiteral("密码已修改。以后�
 const QString TFrmPassword::kRemoved = QStringLiteral(
     "密码已删除。数据文件恢复使用本系统自己的密钥，启动时不再需要输入密码。");
 const QString TFrmPassword::kFailed = QStringLiteral("设置密码失败，数据文件没有改变。");
+const QString TFrmPassword::kStrength = QStringLiteral("密码强度：");
 
 namespace {
 
@@ -111,7 +113,20 @@ void TFrmPassword::createControls(bool hasPassphrase)
     top += 32;
     Label3 = makeLabel(this, "Label3", QStringLiteral("再次输入新密码："), top);
     Edit3 = makePassphraseField(this, "Edit3", Label3, top);
-    top += 34;
+    top += 30;
+    // The strength of the new passphrase, told as it is typed.
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(kFieldLeft, top, kFieldWidth, 18);
+    ProgressBar2 = new QProgressBar(this);
+    ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+    ProgressBar2->setGeometry(kFieldLeft, top + 20, kFieldWidth, 8);
+    ProgressBar2->setRange(0, static_cast<int>(Strength::VeryStrong));
+    ProgressBar2->setTextVisible(false);
+    ProgressBar2->setAccessibleName(QStringLiteral("密码强度"));
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { showStrength(); });
+    showStrength();
+    top += 38;
     Label4 = new QLabel(kNote, this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
@@ -147,10 +162,31 @@ void TFrmPassword::on(QPushButton* button, void (TFrmPassword::*handler)())
     connect(button, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
 
+void TFrmPassword::showStrength()
+{
+    const PassphraseVerdict verdict = judgePassphrase(Edit2->text());
+    QString text = kStrength + strengthName(verdict.strength);
+    if (verdict.strength == Strength::None)
+        text += QStringLiteral("（至少%1个字符）").arg(kShortestPassphrase);
+    else if (verdict.refusal == kTooShort)
+        text += QStringLiteral("（太短，至少%1个字符）").arg(kShortestPassphrase);
+    else if (verdict.refusal == kTooCommon)
+        text += QStringLiteral("（最常用的密码之一）");
+    Label5->setText(text);
+    ProgressBar2->setValue(static_cast<int>(verdict.strength));
+    // Red that reads on the light face (5.9:1) for one that would be refused.
+    Label5->setStyleSheet(verdict.refusal.isEmpty() ? QString() : QStringLiteral("color: rgb(160, 0, 0);"));
+    // Read out with the field being typed into, and by the bar.
+    ProgressBar2->setAccessibleDescription(text);
+    Edit2->setAccessibleDescription(text);
+}
+
 void TFrmPassword::RadioButton1Click()
 {
     Edit2->setEnabled(true);
     Edit3->setEnabled(true);
+    Label5->setEnabled(true);
+    ProgressBar2->setEnabled(true);
 }
 
 void TFrmPassword::RadioButton2Click()
@@ -160,6 +196,8 @@ void TFrmPassword::RadioButton2Click()
     Edit3->clear();
     Edit2->setEnabled(false);
     Edit3->setEnabled(false);
+    Label5->setEnabled(false);
+    ProgressBar2->setEnabled(false);
 }
 
 void TFrmPassword::refuse(const QString& text, QLineEdit* again)
@@ -194,6 +232,12 @@ void TFrmPassword::Button1Click()
     if (!removing) {
         if (Edit2->text().isEmpty())
             return refuse(kNoNew, Edit2);
+        // A passphrase that a guesser tries first is no protection, however slow each guess.
+        if (const QString why = judgePassphrase(Edit2->text()).refusal; !why.isEmpty()) {
+            Edit2->clear();
+            Edit3->clear();
+            return refuse(why, Edit2);
+        }
         if (Edit2->text() != Edit3->text()) {
             Edit2->clear();
             Edit3->clear();
@@ -214,7 +258,9 @@ void TFrmPassword::Button1Click()
         [db, current, next, result, why, hadPassphrase, removing] {
             if (hadPassphrase) {
                 const std::optional<DatabaseKey> key = fileKey(db->dataFile());
-                const bool right = key && DatabaseKey::forFile(db->dataFile(), *current) == *key;
+                // Either derivation: a file keyed the old way that could not be keyed anew at the
+                // start still has the engine's.
+                const bool right = key && key->comesFrom(*current);
                 *current = Secret();
                 if (!right)
                     throw WrongCurrent{};

@@ -14,7 +14,8 @@ class QRadioButton;
 namespace korimo::privacy {
 
 // "设置密码": sets, changes or removes the passphrase of the working file. Setting asks for the new
-// passphrase twice; changing and removing ask for the current one first; removing returns the
+// passphrase twice, shows its strength as it is typed and refuses one that is too short or too
+// common, saying why; changing and removing ask for the current one first; removing returns the
 // file to the program's own key. The key is derived and the file encrypted anew on a thread of
 // its own while the window shows itself busy. Each use creates a fresh window, shown modally.
 class TFrmPassword final : public QDialog {
@@ -32,6 +33,7 @@ public:
     static const QString kChanged;
     static const QString kRemoved;
     static const QString kFailed;
+    static const QString kStrength;
 
     // Handlers.
     void Button1Click();      // 确定
@@ -48,6 +50,8 @@ protected:
 private:
     void createControls(bool hasPassphrase);
     void setBusy(bool busy);
+    // The strength of what Edit2 holds, in Label5 and ProgressBar2.
+    void showStrength();
     // Tells the user, and puts the focus where the text is to be typed again.
     void refuse(const QString& text, QLineEdit* again);
     void on(QPushButton* button, void (TFrmPassword::*handler)());
@@ -63,6 +67,8 @@ private:
     QLineEdit* Edit2; // the new passphrase
     QLabel* Label3;
     QLineEdit* Edit3; // the new passphrase again
+    QLabel* Label5;   // the new passphrase's strength
+    QProgressBar* ProgressBar2;
     QLabel* Label4;   // what a passphrase means
     QProgressBar* ProgressBar1;
     QPushButton* Button1;
