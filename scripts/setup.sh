@@ -23,12 +23,13 @@ packages=(
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
 # libFuzzer, clang-tidy, which checks src/, clang-format, which checks the layout of the sources,
 # what the package tests use: the desktop entry and AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's
-# dependencies, and lintian, which checks the package; and the desktop's accessibility bus with its
-# Python bindings, over which a test reads Korimo as a screen reader does.
+# dependencies, and lintian, which checks the package; the desktop's accessibility bus with its
+# Python bindings, over which a test reads Korimo as a screen reader does; and the engine's
+# command-line tool, in which a test opens a file with the key korimo --print-key prints.
 if [ "${1:-}" = "--test" ]; then
   packages+=(cups printer-driver-cups-pdf poppler-utils clang libclang-rt-14-dev clang-tidy clang-format
              desktop-file-utils appstream dpkg-dev file lintian
-             dbus at-spi2-core python3-pyatspi)
+             dbus at-spi2-core python3-pyatspi sqlcipher)
 fi
 
 missing=()

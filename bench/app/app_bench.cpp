@@ -423,8 +423,9 @@ void BM_StartupWithPassphrase(benchmark::State& state)
     state.counters["more_ms"] = median(with) - median(without);
 }
 
-// The key of a passphrase, derived as the program derives it (PBKDF2-HMAC-SHA1, 64,000 rounds),
-// against opening a file with the program's password, where the engine derives it.
+// The key of a passphrase, derived as the program derives it (Argon2id, 64 MiB, 4 lanes; see also
+// bench_key_derivation), against opening a file with the program's password, where the engine
+// derives it.
 void BM_PassphraseKeyDerivation(benchmark::State& state)
 {
     DemoProgramFolder folder;

@@ -2,12 +2,19 @@
 #include "app/program_paths.h"
 #include "app/start_up.h"
 #include "core/secure_memory.h"
+#include "data/connection_string.h"
 #include "platform/end_request.h"
 #include "platform/process.h"
+#include "privacy/print_key.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +31,13 @@ int main(int argc, char** argv)
     // Before anything reads a passphrase or a key: no core file holds them, no other process
     // reads them.
     korimo::protectProcessMemory();
+    // korimo --print-key [FILE]: the raw key of a file with a passphrase, for opening it by hand.
+    if (argc >= 2 && std::strcmp(argv[1], "--print-key") == 0) {
+        const QString file = argc >= 3
+            ? QFile::decodeName(argv[2])
+            : korimo::dataFilePath(korimo::findProgramPaths(programFolder()).dataFolder);
+        return korimo::privacy::printKey(file, STDIN_FILENO, stdout, stderr);
+    }
     // What earlier runs left behind goes first (an updater that has run, the hidden copies of a
     // backup or restore that was killed), unless another running Korimo may still be at work.
     korimo::platform::runPendingDeletions();

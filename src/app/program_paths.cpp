@@ -58,7 +58,7 @@ ProgramPaths decideProgramPaths(const LayoutFacts& facts)
     return paths;
 }
 
-ProgramPaths prepareProgramPaths(const QString& programFolder)
+ProgramPaths findProgramPaths(const QString& programFolder)
 {
     LayoutFacts facts;
     facts.programFolder = programFolder;
@@ -69,7 +69,12 @@ ProgramPaths prepareProgramPaths(const QString& programFolder)
         const QFileInfo working(dataFilePath(facts.userDataFolder));
         facts.userWorkingFileExists = working.exists() || working.isSymLink();
     }
-    ProgramPaths paths = decideProgramPaths(facts);
+    return decideProgramPaths(facts);
+}
+
+ProgramPaths prepareProgramPaths(const QString& programFolder)
+{
+    const ProgramPaths paths = findProgramPaths(programFolder);
     if (paths.createWorkingFile)
         createWorkingFile(dataFilePath(paths.dataFolder));
     return paths;

@@ -37,6 +37,10 @@ struct ProgramPaths {
 
 ProgramPaths decideProgramPaths(const LayoutFacts& facts);
 
+// The same decision for the program in programFolder, with nothing made: for a command that only
+// reads the working file (korimo --print-key).
+ProgramPaths findProgramPaths(const QString& programFolder);
+
 // The start-up step before anything touches a file: decides the layout for the program in
 // programFolder and, on an installed Korimo's first start, creates the user's working file with
 // Korimo's schema (never replacing one). A working file that cannot be made is left to the

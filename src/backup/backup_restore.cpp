@@ -48,12 +48,13 @@ QString restoreHelper()
 
 enum class HelperResult { Done, Failed, PassphraseWanted };
 
-// What the helper is told on its standard input: the keys of both files, the passphrase of the
-// chosen one. Put together in a secret's own memory, never in an array of its own.
+// What the helper is told on its standard input: the keys of both files, and the keys of the
+// passphrase the user gave for the chosen one. Put together in a secret's own memory, never in an
+// array of its own.
 struct HelperInput {
     std::optional<DatabaseKey> target;
     std::optional<DatabaseKey> source;
-    std::optional<Secret> passphrase;
+    std::vector<DatabaseKey> fromPassphrase;
 
     Secret lines() const
     {
@@ -62,8 +63,8 @@ struct HelperInput {
             said.emplace_back(protocol::kTargetKey, target->engineForm());
         if (source)
             said.emplace_back(protocol::kSourceKey, source->engineForm());
-        if (passphrase)
-            said.emplace_back(protocol::kSourcePassphrase, hexOf(*passphrase));
+        for (const DatabaseKey& key : fromPassphrase)
+            said.emplace_back(protocol::kSourcePassphraseKey, key.engineForm());
         qsizetype size = 0;
         for (const auto& [what, value] : said)
             size += static_cast<qsizetype>(std::strlen(what)) + value.size() + 1;
@@ -76,20 +77,20 @@ struct HelperInput {
         }
         return text;
     }
-
-    static Secret hexOf(const Secret& bytes)
-    {
-        static const char digits[] = "0123456789abcdef";
-        Secret hex = Secret::ofSize(2 * bytes.size());
-        char* out = hex.data();
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const auto b = static_cast<unsigned char>(bytes.data()[i]);
-            *out++ = digits[b >> 4];
-            *out++ = digits[b & 0x0f];
-        }
-        return hex;
-    }
 };
+
+// The keys the passphrase gives the chosen file (its private copy, which has its salt), one for
+// each way a key is derived: a backup made before Korimo derived with Argon2id has the engine's.
+// Half a second of Argon2id: on a thread of its own, while the windows repaint.
+std::vector<DatabaseKey> keysOfPassphrase(const QString& copy, const Secret& passphrase)
+{
+    std::vector<DatabaseKey> keys;
+    platform::waitInBackground([&] {
+        for (const KeyDerivation how : kKeyDerivations)
+            keys.push_back(DatabaseKey::forFile(copy, passphrase, how));
+    });
+    return keys;
+}
 
 // The helper's standard input: a pipe of our own that holds the whole text before the helper
 // starts, written from the secret's memory (QProcess would keep a copy in a buffer of its own,
@@ -439,14 +440,20 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, c
         temporary.clear();
         if (result != HelperResult::PassphraseWanted || !questions.passphrase)
             break;
-        keys.passphrase = questions.passphrase(keys.passphrase.has_value());
-        if (!keys.passphrase) {
+        std::optional<Secret> passphrase = questions.passphrase(!keys.fromPassphrase.empty());
+        if (!passphrase) {
             reason = QStringLiteral(
                 "所选文件不能用本程序的密码打开（它可能设置了密码，也可能已损坏），没有输入它的密码。");
             break;
         }
+        try {
+            keys.fromPassphrase = keysOfPassphrase(input, *passphrase);
+        } catch (const std::exception& e) {
+            reason = QString::fromUtf8(e.what());
+            break;
+        }
     }
-    keys.passphrase.reset();
+    keys.fromPassphrase.clear();
     platform::removeTemporary(input);
     if (temporary.isEmpty()) {
         setWhy(why, reason);

@@ -2,7 +2,7 @@
 // file the user chose to restore, into TARGET, a new database of Korimo's own schema. Exit code 0
 // when TARGET is ready to replace the working file; otherwise 1, with the reason on standard
 // error, or 3 when SOURCE wants a passphrase (see restore_protocol.h, which also says what comes
-// on standard input: the keys of both files). Korimo runs it as a process of its own: a crafted
+// on standard input: the keys of both files, and those of a passphrase the user gave). Korimo runs it as a process of its own: a crafted
 // file can crash the database engine, and a crash must end this process, not the program with the
 // user's unsaved work. PARENT is Korimo's process id: the helper ends as soon as Korimo ends,
 // however Korimo ends, so that no restore goes on writing a file nobody will use.
@@ -41,11 +41,11 @@ korimo::DatabaseKey keyFrom(QByteArray& form)
     return korimo::DatabaseKey::fromEngineForm(korimo::Secret::fromBytes(form));
 }
 
-Keys readKeys(const QString& source)
+Keys readKeys()
 {
     Keys keys;
     std::optional<korimo::DatabaseKey> known;
-    korimo::Secret passphrase;
+    std::vector<std::optional<korimo::DatabaseKey>> fromPassphrase;
     if (::isatty(STDIN_FILENO) != 0)
         return {{}, {std::nullopt}, false};
     QFile in;
@@ -59,19 +59,16 @@ Keys readKeys(const QString& source)
         } else if (line.startsWith(protocol::kSourceKey)) {
             QByteArray form = line.mid(int(sizeof protocol::kSourceKey) - 1);
             known = keyFrom(form);
-        } else if (line.startsWith(protocol::kSourcePassphrase)) {
-            QByteArray hex = line.mid(int(sizeof protocol::kSourcePassphrase) - 1);
-            QByteArray bytes = QByteArray::fromHex(hex);
-            korimo::wipe(hex);
-            passphrase = korimo::Secret::fromBytes(bytes);
+        } else if (line.startsWith(protocol::kSourcePassphraseKey)) {
+            QByteArray form = line.mid(int(sizeof protocol::kSourcePassphraseKey) - 1);
+            fromPassphrase.emplace_back(keyFrom(form));
         }
         korimo::wipe(line);
     }
     korimo::wipe(input);
-    if (!passphrase.isEmpty()) {
-        // The passphrase the user gave for this file, and nothing else; it is only needed for the
-        // key.
-        keys.source.emplace_back(korimo::DatabaseKey::forFile(source, passphrase));
+    if (!fromPassphrase.empty()) {
+        // The keys of the passphrase the user gave for this file, and nothing else.
+        keys.source = std::move(fromPassphrase);
         keys.passphraseGiven = true;
         return keys;
     }
@@ -106,7 +103,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     };
     try {
-        const Keys keys = readKeys(source);
+        const Keys keys = readKeys();
         for (std::size_t i = 0;; ++i) {
             const std::optional<korimo::DatabaseKey>& key = keys.source[i];
             try {

@@ -11,8 +11,10 @@ inline constexpr char kTargetKey[] = "target-key ";
 // + the engine's form of the chosen file's key, when the program knows it (the working file
 // itself chosen).
 inline constexpr char kSourceKey[] = "source-key ";
-// + the UTF-8 bytes of the passphrase the user gave for the chosen file, in hexadecimal.
-inline constexpr char kSourcePassphrase[] = "source-passphrase ";
+// + the engine's form of a key of the passphrase the user gave for the chosen file, one line for
+// each way a passphrase's key is derived (Argon2id, and the engine's own for a file keyed before).
+// The program derives them, so that the passphrase itself stays in the program.
+inline constexpr char kSourcePassphraseKey[] = "source-passphrase-key ";
 // The longest input the helper reads: a few lines of keys.
 inline constexpr int kInputLimit = 64 * 1024;
 

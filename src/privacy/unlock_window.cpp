@@ -45,37 +45,25 @@ private:
     QString path_;
 };
 
-// What the passphrase opened: the key the file has now, and whether it was keyed the old way and
-// has been keyed anew with the key of Argon2id.
-struct Unlocked {
-    std::optional<DatabaseKey> key;
-    bool upgraded = false;
-};
+} // namespace
 
-// The key of the passphrase that opens the file: Argon2id's first, which every passphrase set now
-// has; then the engine's own derivation, which files keyed before have. Such a file is keyed anew
-// at once with the key of Argon2id (same salt), through the key change with its kept copy; when
-// that cannot be done now (another copy has the file open, a read-only folder), it opens as it is
-// and the next start tries again. Throws KeyRefused when neither key opens it.
-Unlocked unlock(const QString& file, const Secret& passphrase)
+Unlocked unlockWithPassphrase(const QString& dataFile, const Secret& passphrase)
 {
-    const DatabaseKey argon2id = DatabaseKey::forFile(file, passphrase, KeyDerivation::Argon2id);
+    const DatabaseKey argon2id = DatabaseKey::forFile(dataFile, passphrase, KeyDerivation::Argon2id);
     try {
-        checkFileKey(file, argon2id);
-        return {argon2id, false};
+        checkFileKey(dataFile, argon2id);
+        setFileKey(dataFile, argon2id);
+        return Unlocked::AsItWas;
     } catch (const KeyRefused&) {
         // Perhaps keyed the old way.
     }
-    const DatabaseKey engine = DatabaseKey::forFile(file, passphrase, KeyDerivation::Engine);
-    checkFileKey(file, engine);
-    setFileKey(file, engine);
-    StartingFile working(file);
-    if (changeWorkingKey(working, &argon2id) == KeyChange::Done)
-        return {argon2id, true};
-    return {engine, false};
+    const DatabaseKey engine = DatabaseKey::forFile(dataFile, passphrase, KeyDerivation::Engine);
+    checkFileKey(dataFile, engine);
+    // The key change starts from the key the file has.
+    setFileKey(dataFile, engine);
+    StartingFile working(dataFile);
+    return changeWorkingKey(working, &argon2id) == KeyChange::Done ? Unlocked::KeyedAnew : Unlocked::AsItWas;
 }
-
-} // namespace
 
 TFrmUnlock::TFrmUnlock(const QString& dataFile, QWidget* parent) : QDialog(parent), data_file_(dataFile)
 {
@@ -157,7 +145,7 @@ void TFrmUnlock::Button1Click()
     // From here on the passphrase lives in the secret alone, until the key is derived.
     auto passphrase = std::make_shared<Secret>(Secret::fromText(text));
     Edit1->clear();
-    auto unlocked = std::make_shared<Unlocked>();
+    auto unlocked = std::make_shared<Unlocked>(Unlocked::AsItWas);
     const QString file = data_file_;
     say(kWorking, false);
     setBusy(true);
@@ -165,7 +153,7 @@ void TFrmUnlock::Button1Click()
         this,
         [passphrase, unlocked, file] {
             try {
-                *unlocked = unlock(file, *passphrase);
+                *unlocked = unlockWithPassphrase(file, *passphrase);
             } catch (...) {
                 *passphrase = Secret();
                 throw;
@@ -186,8 +174,7 @@ void TFrmUnlock::Button1Click()
                 accept();
                 return;
             }
-            setFileKey(data_file_, *unlocked->key);
-            upgraded_ = unlocked->upgraded;
+            upgraded_ = *unlocked == Unlocked::KeyedAnew;
             accept();
         });
 }

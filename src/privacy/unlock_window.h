@@ -3,12 +3,29 @@
 #include <QDialog>
 #include <QString>
 
+namespace korimo {
+class DatabaseKey;
+class Secret;
+} // namespace korimo
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace korimo::privacy {
+
+// What a passphrase did to the working file at start: whether the file was keyed the old way (the
+// engine's own derivation) and has now been keyed anew with the key of Argon2id.
+enum class Unlocked { AsItWas, KeyedAnew };
+
+// The work of the question once the passphrase is typed, on its thread: the key of Argon2id is
+// tried first, which every passphrase set now has, then the engine's derivation, which files keyed
+// before have. Such a file is keyed anew at once with the key of Argon2id (the same salt), through
+// the key change with its kept copy; when that cannot be done now (another copy has the file open,
+// a read-only folder) it opens as it is, and the next start tries again. The key that opens the
+// file is then its key for this run (setFileKey). Throws KeyRefused when neither opens it.
+Unlocked unlockWithPassphrase(const QString& dataFile, const Secret& passphrase);
 
 // The question for the passphrase of a working file that does not open with the program's
 // password, at start-up, in a window of its own before the main window. A wrong passphrase is

@@ -2,15 +2,19 @@
 // remove; what is refused; and that the passphrase is written down nowhere.
 #include "app/main_window.h"
 #include "data/database_key.h"
+#include "data/key_derivation.h"
 #include "modal_driver.h"
 #include "peer_process.h"
+#include "privacy/passphrase_strength.h"
 #include "privacy/password_window.h"
 #include "privacy/unlock_window.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
+#include "test_passphrase_cost.h"
 #include "window_driver.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -189,6 +193,17 @@ TEST_F(Passphrase, AnEmptyOrMistypedNewPassphraseIsRefusedInTheWindow)
     EXPECT_EQ(opensWith(folder.dataFile(), QString()), "program");
 }
 
+// Through the menu of the real main window: a passphrase a guesser tries first is refused with the
+// reason, and the file keeps the program's password.
+TEST_F(Passphrase, AShortOrCommonNewPassphraseIsRefusedWithTheReason)
+{
+    auto w = startProgram(folder);
+    setPassword(*w, {QString(), QStringLiteral("春眠不觉晓"), QStringLiteral("春眠不觉晓")});
+    setPassword(*w, {QString(), QStringLiteral("iloveyou123"), QStringLiteral("iloveyou123")});
+    EXPECT_EQ(dialogs.texts(), (QStringList{privacy::kTooShort, privacy::kTooCommon}));
+    EXPECT_EQ(opensWith(folder.dataFile(), QString()), "program");
+}
+
 TEST_F(Passphrase, RefusedWhileAnotherCopyHasTheFileOpen)
 {
     auto w = startProgram(folder);
@@ -265,4 +280,45 @@ TEST_F(Passphrase, ThePassphraseIsWrittenDownNowhere)
         }
     }
     EXPECT_GE(files, 2) << "the working and the demonstration file were looked at";
+}
+
+// korimo --print-key, the documented way to open the working file by hand: the real program, at
+// the real cost of Argon2id, asks for the passphrase and prints the raw key of the working file
+// beside it, which opens the file in the engine's own command-line tool; the passphrase alone
+// does not.
+TEST(PrintKeyCommand, TheProgramPrintsTheRawKeyOfItsWorkingFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlcipher")).isEmpty())
+        GTEST_SKIP() << "the sqlcipher command-line tool is not installed (Debian package sqlcipher)";
+    ProgramFolder folder;
+    folder.addCycle(QDate(2026, 5, 1), 30, QStringLiteral("五月"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORIMO_BUILD_DIR "/korimo"), folder.path() + QStringLiteral("korimo")));
+    setPassphraseCost(kPassphraseCost);
+    keyWithPassphrase(folder.dataFile(), kFirst);
+    setPassphraseCost(kTestPassphraseCost);
+
+    QProcess korimo;
+    korimo.start(folder.path() + QStringLiteral("korimo"), {QStringLiteral("--print-key")});
+    ASSERT_TRUE(korimo.waitForStarted());
+    korimo.write(kFirst.toUtf8() + '\n');
+    korimo.closeWriteChannel();
+    ASSERT_TRUE(korimo.waitForFinished(60000));
+    EXPECT_EQ(korimo.exitCode(), 0) << korimo.readAllStandardError().toStdString();
+    const QString key = QString::fromUtf8(korimo.readAllStandardOutput()).trimmed();
+    ASSERT_EQ(key.size(), 2 + 64 + 1) << key.toStdString();
+
+    const auto count = [&](const QString& keyStatement) {
+        QProcess cli;
+        cli.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), folder.dataFile()});
+        cli.waitForStarted();
+        cli.write((keyStatement + QStringLiteral("\nselect count(*) from Heat;\n")).toUtf8());
+        cli.closeWriteChannel();
+        cli.waitForFinished();
+        return (QString::fromUtf8(cli.readAllStandardOutput()) + QString::fromUtf8(cli.readAllStandardError()))
+            .trimmed()
+            .toStdString();
+    };
+    EXPECT_EQ(count(QStringLiteral("PRAGMA key = \"%1\";").arg(key)), "30");
+    EXPECT_EQ(count(QStringLiteral("PRAGMA key = '%1';").arg(kFirst)),
+              "Error: near line 2: file is encrypted or is not a database");
 }

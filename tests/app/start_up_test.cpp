@@ -41,12 +41,12 @@ ProgramPaths portable(const ProgramFolder& folder)
     return paths;
 }
 
-// The working file keyed with kPassphrase in place of the program's password, the key forgotten
-// as by a new start.
-void keyWithPassphrase(const ProgramFolder& folder)
+// The working file keyed with kPassphrase in place of the program's password (by this Korimo, or
+// by an earlier one with the engine's derivation), the key forgotten as by a new start.
+void keyWithPassphrase(const ProgramFolder& folder, KeyDerivation how = KeyDerivation::Argon2id)
 {
     QString passphrase = kPassphrase;
-    const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(passphrase));
+    const DatabaseKey key = DatabaseKey::forNewFile(Secret::fromText(passphrase), how);
     const QString keyed = folder.dataFile() + QStringLiteral(".keyed");
     {
         QFile empty(keyed);
@@ -145,6 +145,28 @@ TEST_F(StartUp, APassphraseIsAskedForBeforeAnythingElseIsShown)
     EXPECT_EQ(Q1(*w)->recordCount(), 1);
     EXPECT_EQ(Series1(*w).count(), 2);
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// A working file keyed by an earlier Korimo: the start asks, opens it, keys it anew with Argon2id
+// while the question stays busy, and says so in one line before the main window shows.
+TEST_F(StartUp, AFileKeyedByAnEarlierKorimoIsKeyedAnewAndTheUserToldBeforeTheWindow)
+{
+    folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("first"), {{36.3, true}, {36.5}});
+    keyWithPassphrase(folder, KeyDerivation::Engine);
+    answerQuestion(kPassphrase);
+    const std::unique_ptr<TFrm_Main> w = start(folder);
+    ASSERT_TRUE(question.asked);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(dialogs.texts(), QStringList{TFrmUnlock::kUpgraded});
+    EXPECT_FALSE(dialogs.shown().front().windows.contains(QStringLiteral("Frm_Main"))) << "before the window";
+    w->show();
+    EXPECT_EQ(Q1(*w)->recordCount(), 1);
+    EXPECT_EQ(Series1(*w).count(), 2);
+    QString passphrase = kPassphrase;
+    const Secret secret = Secret::fromText(passphrase);
+    EXPECT_TRUE(*fileKey(folder.dataFile()) == DatabaseKey::forFile(folder.dataFile(), secret))
+        << "the key of Argon2id";
+    EXPECT_EQ(dialogs.texts().size(), 1) << "told once";
 }
 
 TEST_F(StartUp, CancellingThePassphraseQuestionEndsTheStartWithoutABox)

@@ -1,6 +1,8 @@
 // Backup and restore with a passphrase, through the window: a backup takes the working file's key
-// and says so; a chosen file with a passphrase of its own is asked about, the passphrase reaching
-// the restore helper through a pipe only; the restored file gets the key the working file has now.
+// and says so; a chosen file with a passphrase of its own is asked about, whichever way its key was
+// derived (Argon2id, or the engine's own for a backup made before), the keys of the passphrase
+// reaching the restore helper through a pipe only; the restored file gets the key the working file
+// has now.
 #include "backup/restore_progress.h"
 #include "backup_window_fixture.h"
 #include "data/connection_string.h"
@@ -96,6 +98,7 @@ struct Combination {
     std::vector<std::optional<QString>> answers;
     QStringList asked;
     bool backupOfTheWorkingFile = false; // made by Korimo under the working file's passphrase
+    KeyDerivation chosenKeyedAs = KeyDerivation::Argon2id;
 };
 
 void PrintTo(const Combination& c, std::ostream* os)
@@ -124,7 +127,7 @@ TEST_P(RestoreCombination, AskedForTheChosenFilesPassphraseTheRestoredFileKeepsT
         from.copyTo(backup, &*key);
         chosen = backup;
     } else if (!c.chosen.isEmpty()) {
-        keyWithPassphrase(chosen, c.chosen);
+        keyWithPassphrase(chosen, c.chosen, c.chosenKeyedAs);
     }
     for (const std::optional<QString>& answer : c.answers)
         dialogs.givePassphrase(answer);
@@ -150,7 +153,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   {kAskPassphrase, kWrongPassphrase}},
                       Combination{"BackupWithoutIntoAFileWithAPassphrase", QString(), kQ, {}, {}},
                       Combination{"PassphraseBackupIntoAFileWithAnother", kP, kQ, {kP}, {kAskPassphrase}},
-                      Combination{"BackupUnderTheWorkingFilesOwnPassphrase", kQ, kQ, {}, {}, true}),
+                      Combination{"BackupUnderTheWorkingFilesOwnPassphrase", kQ, kQ, {}, {}, true},
+                      Combination{"OldPassphraseBackupIntoAFileWithout",
+                                  kP,
+                                  QString(),
+                                  {QStringLiteral("wrong"), kP},
+                                  {kAskPassphrase, kWrongPassphrase},
+                                  false,
+                                  KeyDerivation::Engine},
+                      Combination{"OldPassphraseBackupIntoAFileWithAnother", kP, kQ, {kP}, {kAskPassphrase}, false,
+                                  KeyDerivation::Engine},
+                      Combination{"OldBackupUnderTheWorkingFilesOwnPassphrase",
+                                  kQ,
+                                  kQ,
+                                  {kQ},
+                                  {kAskPassphrase},
+                                  false,
+                                  KeyDerivation::Engine}),
     [](const ::testing::TestParamInfo<Combination>& named) { return std::string(named.param.name); });
 
 TEST_F(PassphraseWindowTest, ARestoreWhosePassphraseIsNotGivenChangesNothing)
@@ -175,8 +194,8 @@ TEST_F(PassphraseWindowTest, TheWorkingFileItselfIsRestoredWithoutAQuestion)
 }
 
 // The passphrase never appears on the helper's command line or in its environment, where other
-// programs of the machine could read it: a stand-in for the helper records both, then becomes
-// the real helper, which can only have had the passphrase from the pipe.
+// programs of the machine could read it, nor do its keys: a stand-in for the helper records both,
+// then becomes the real helper, which can only have had the keys from the pipe.
 TEST_F(PassphraseWindowTest, TheHelperGetsThePassphraseThroughAPipeOnly)
 {
     protect(kQ);
@@ -199,9 +218,11 @@ TEST_F(PassphraseWindowTest, TheHelperGetsThePassphraseThroughAPipeOnly)
     const QByteArray passphrase = kP.toUtf8();
     for (const QByteArray& form : {passphrase, passphrase.toHex(), QByteArray("first")})
         EXPECT_FALSE(seen.contains(form)) << form.toStdString();
-    // Nor the key of the working file.
+    // Nor the key of the working file, nor the key the passphrase gave the chosen file.
     const QByteArray key = QByteArray(fileKey(folder.dataFile())->engineForm().data() + 2, 64);
     EXPECT_FALSE(seen.contains(key));
+    const QByteArray chosenKey = QByteArray(DatabaseKey::forFile(chosen, secretOf(kP)).engineForm().data() + 2, 64);
+    EXPECT_FALSE(seen.contains(chosenKey));
 }
 
 // A restore that runs longer than half a second shows how far it has got, while the windows
