@@ -31,8 +31,8 @@ constexpr std::array<unsigned char, 16> kSalt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
 
 void perGuess(benchmark::State& state)
 {
-    state.counters["guesses_per_s_per_core"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["guesses_per_s_per_core"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                                  benchmark::Counter::kIsRate);
 }
 
 void BM_Argon2idAsTheProgramDerives(benchmark::State& state)

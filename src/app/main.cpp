@@ -33,9 +33,8 @@ int main(int argc, char** argv)
     korimo::protectProcessMemory();
     // korimo --print-key [FILE]: the raw key of a file with a passphrase, for opening it by hand.
     if (argc >= 2 && std::strcmp(argv[1], "--print-key") == 0) {
-        const QString file = argc >= 3
-            ? QFile::decodeName(argv[2])
-            : korimo::dataFilePath(korimo::findProgramPaths(programFolder()).dataFolder);
+        const QString file = argc >= 3 ? QFile::decodeName(argv[2])
+                                       : korimo::dataFilePath(korimo::findProgramPaths(programFolder()).dataFolder);
         return korimo::privacy::printKey(file, STDIN_FILENO, stdout, stderr);
     }
     // What earlier runs left behind goes first (an updater that has run, the hidden copies of a

@@ -2,10 +2,10 @@
 // file the user chose to restore, into TARGET, a new database of Korimo's own schema. Exit code 0
 // when TARGET is ready to replace the working file; otherwise 1, with the reason on standard
 // error, or 3 when SOURCE wants a passphrase (see restore_protocol.h, which also says what comes
-// on standard input: the keys of both files, and those of a passphrase the user gave). Korimo runs it as a process of its own: a crafted
-// file can crash the database engine, and a crash must end this process, not the program with the
-// user's unsaved work. PARENT is Korimo's process id: the helper ends as soon as Korimo ends,
-// however Korimo ends, so that no restore goes on writing a file nobody will use.
+// on standard input: the keys of both files, and those of a passphrase the user gave). Korimo runs
+// it as a process of its own: a crafted file can crash the database engine, and a crash must end
+// this process, not the program with the user's unsaved work. PARENT is Korimo's process id: the helper ends as soon as
+// Korimo ends, however Korimo ends, so that no restore goes on writing a file nobody will use.
 #include "backup/restore_protocol.h"
 #include "core/secret.h"
 #include "core/secure_memory.h"

@@ -68,7 +68,8 @@ void deriveArgon2id(const Secret& passphrase, const unsigned char* salt, std::si
     context.flags = ARGON2_DEFAULT_FLAGS;
     const int result = argon2_ctx(&context, Argon2_id);
     if (result != ARGON2_OK)
-        throw Error(QStringLiteral("The key could not be derived (%1).").arg(QString::fromUtf8(argon2_error_message(result))));
+        throw Error(
+            QStringLiteral("The key could not be derived (%1).").arg(QString::fromUtf8(argon2_error_message(result))));
 }
 
 void deriveEngineKey(const Secret& passphrase, const unsigned char* salt, std::size_t saltSize, unsigned char* out,

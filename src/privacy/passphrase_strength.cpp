@@ -95,28 +95,22 @@ PassphraseVerdict judgePassphrase(const QString& passphrase)
         previous = c;
     }
     const Strength strength = bits < 30 ? Strength::VeryWeak
-        : bits < 45                      ? Strength::Weak
-        : bits < 60                      ? Strength::Fair
-        : bits < 80                      ? Strength::Strong
-                                         : Strength::VeryStrong;
+        : bits < 45                     ? Strength::Weak
+        : bits < 60                     ? Strength::Fair
+        : bits < 80                     ? Strength::Strong
+                                        : Strength::VeryStrong;
     return {strength, bits, QString()};
 }
 
 QString strengthName(Strength strength)
 {
     switch (strength) {
-    case Strength::None:
-        return {};
-    case Strength::VeryWeak:
-        return QStringLiteral("很弱");
-    case Strength::Weak:
-        return QStringLiteral("弱");
-    case Strength::Fair:
-        return QStringLiteral("中等");
-    case Strength::Strong:
-        return QStringLiteral("强");
-    case Strength::VeryStrong:
-        return QStringLiteral("很强");
+    case Strength::None: return {};
+    case Strength::VeryWeak: return QStringLiteral("很弱");
+    case Strength::Weak: return QStringLiteral("弱");
+    case Strength::Fair: return QStringLiteral("中等");
+    case Strength::Strong: return QStringLiteral("强");
+    case Strength::VeryStrong: return QStringLiteral("很强");
     }
     return {};
 }

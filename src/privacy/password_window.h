@@ -69,7 +69,7 @@ private:
     QLineEdit* Edit3; // the new passphrase again
     QLabel* Label5;   // the new passphrase's strength
     QProgressBar* ProgressBar2;
-    QLabel* Label4;   // what a passphrase means
+    QLabel* Label4; // what a passphrase means
     QProgressBar* ProgressBar1;
     QPushButton* Button1;
     QPushButton* Button2;

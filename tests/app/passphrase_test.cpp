@@ -14,9 +14,9 @@
 #include "window_driver.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTimer>

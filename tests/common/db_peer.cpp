@@ -57,7 +57,7 @@ int main(int argc, char** argv)
                 if (!passphrase.isEmpty()) {
                     QString text = passphrase;
                     korimo::setFileKey(rest,
-                                      korimo::DatabaseKey::forFile(rest, korimo::Secret::fromText(text), derivation));
+                                       korimo::DatabaseKey::forFile(rest, korimo::Secret::fromText(text), derivation));
                 }
                 conn.setConnectionString(korimo::BuildConnectionString(rest));
                 conn.connect();

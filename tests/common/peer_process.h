@@ -19,10 +19,7 @@ public:
     // The passphrase of the files it opens from here on.
     QString usePassphrase(const QString& passphrase) { return ask(QStringLiteral("passphrase ") + passphrase); }
     // The same for files keyed the old way, with the engine's own derivation.
-    QString useOldPassphrase(const QString& passphrase)
-    {
-        return ask(QStringLiteral("old-passphrase ") + passphrase);
-    }
+    QString useOldPassphrase(const QString& passphrase) { return ask(QStringLiteral("old-passphrase ") + passphrase); }
     QString exec(const QString& sql) { return ask(QStringLiteral("exec ") + sql); }
     // The number of rows, or -1 when the select failed.
     int count(const QString& sql);

@@ -48,8 +48,7 @@ qint64 storeCycle(Connection& connection, const QDate& start, int days, const QS
 // Encrypts the file anew with the key of passphrase, as Korimo does when the user sets one (or did,
 // before it derived with Argon2id: KeyDerivation::Engine). The program is not given the key: a
 // connection of this process needs setFileKey to open the file.
-void keyWithPassphrase(const QString& path, const QString& passphrase,
-                       KeyDerivation how = KeyDerivation::Argon2id);
+void keyWithPassphrase(const QString& path, const QString& passphrase, KeyDerivation how = KeyDerivation::Argon2id);
 
 // The number of rows a select finds in the database file, through a connection of its own.
 int rowsIn(const QString& path, const QString& sql);

@@ -60,8 +60,8 @@ TEST(KeyDerivation, Argon2idGivesTheReferenceVectors)
         {2, 1 << 16, 1, "password", "diffsalt", "bdf32b05ccc42eb15d58fd19b1f856b113da1e9a5874fdcc544308565aa8141c"},
     };
     for (const Vector& v : vectors) {
-        SCOPED_TRACE(std::string(v.password) + " " + v.salt + " t=" + std::to_string(v.passes) + " m="
-                     + std::to_string(v.memoryKiB) + " p=" + std::to_string(v.lanes));
+        SCOPED_TRACE(std::string(v.password) + " " + v.salt + " t=" + std::to_string(v.passes)
+                     + " m=" + std::to_string(v.memoryKiB) + " p=" + std::to_string(v.lanes));
         std::array<unsigned char, 32> out{};
         deriveArgon2id(secret(v.password), reinterpret_cast<const unsigned char*>(v.salt), 8,
                        {v.memoryKiB, v.passes, v.lanes}, out.data(), out.size());

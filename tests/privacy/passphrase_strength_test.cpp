@@ -25,19 +25,19 @@ TEST(PassphraseStrength, ShortAndCommonOnesAreRefusedTheOthersJudged)
     const Case cases[] = {
         {"", Strength::None, &kMaySet},
         {"abc", Strength::VeryWeak, &kTooShort},
-        {"Tr0ub4dor", Strength::VeryWeak, &kTooShort},              // nine characters
-        {"春眠不觉晓处处闻啼鸟", Strength::Fair, &kMaySet},            // ten Han characters are ten
-        {"春眠不觉晓处处闻啼", Strength::VeryWeak, &kTooShort},        // nine
+        {"Tr0ub4dor", Strength::VeryWeak, &kTooShort},          // nine characters
+        {"春眠不觉晓处处闻啼鸟", Strength::Fair, &kMaySet},     // ten Han characters are ten
+        {"春眠不觉晓处处闻啼", Strength::VeryWeak, &kTooShort}, // nine
         {"𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈", Strength::VeryWeak, &kTooShort}, // nine outside the basic plane
         {"1234567890", Strength::VeryWeak, &kTooCommon},
-        {"Password123", Strength::VeryWeak, &kTooCommon},           // whatever the case
-        {"  qwertyuiop ", Strength::VeryWeak, &kTooCommon},         // and the spaces around it
+        {"Password123", Strength::VeryWeak, &kTooCommon},   // whatever the case
+        {"  qwertyuiop ", Strength::VeryWeak, &kTooCommon}, // and the spaces around it
         {"woaini1314", Strength::VeryWeak, &kTooCommon},
         {"5201314520", Strength::VeryWeak, &kTooCommon},
         {"correct horse battery staple", Strength::VeryWeak, &kTooCommon},
-        {"aaaaaaaaaaa", Strength::VeryWeak, &kMaySet},              // repeated: not listed, but weak
-        {"9182736450", Strength::Weak, &kMaySet},                   // ten digits
-        {"mnbvcxzlkjhg", Strength::VeryWeak, &kMaySet},             // walked along the keyboard
+        {"aaaaaaaaaaa", Strength::VeryWeak, &kMaySet},  // repeated: not listed, but weak
+        {"9182736450", Strength::Weak, &kMaySet},       // ten digits
+        {"mnbvcxzlkjhg", Strength::VeryWeak, &kMaySet}, // walked along the keyboard
         {"kitchen-lamp", Strength::Fair, &kMaySet},
         {"月亮代表 my heart 1", Strength::Strong, &kMaySet},
         {"Vw9#qL2!xR7@pZ", Strength::Strong, &kMaySet},

@@ -141,11 +141,12 @@ TEST(PrintKey, AWrongPassphraseOrAFileWithoutOnePrintsNoKey)
     const QString keyed = keyedFile(dir, KeyDerivation::Argon2id);
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
     const Case cases[] = {
-        {"a wrong passphrase", keyed, QStringLiteral("春眠不觉晓 spring 2"), "密码不正确，或者这个文件没有设置密码。\n"},
-        {"nothing typed", keyed, QString(), "密码不正确，或者这个文件没有设置密码。\n"},
-        {"a file with the program's password", program.path(), kPassphrase,
+        {"a wrong passphrase", keyed, QStringLiteral("春眠不觉晓 spring 2"),
          "密码不正确，或者这个文件没有设置密码。\n"},
-        {"a missing file", missing, kPassphrase, "无法读取这个文件：" + missing.toStdString() + ": No such file or directory\n"},
+        {"nothing typed", keyed, QString(), "密码不正确，或者这个文件没有设置密码。\n"},
+        {"a file with the program's password", program.path(), kPassphrase, "密码不正确，或者这个文件没有设置密码。\n"},
+        {"a missing file", missing, kPassphrase,
+         "无法读取这个文件：" + missing.toStdString() + ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

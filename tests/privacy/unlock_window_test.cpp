@@ -23,11 +23,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -71,8 +71,10 @@ struct KeyedFile {
         conn.disconnect();
         forgetFileKey(path);
     }
-    KeyDerivation how() const { return opensWith(path, kPassphrase, KeyDerivation::Engine) ? KeyDerivation::Engine
-                                                                                           : KeyDerivation::Argon2id; }
+    KeyDerivation how() const
+    {
+        return opensWith(path, kPassphrase, KeyDerivation::Engine) ? KeyDerivation::Engine : KeyDerivation::Argon2id;
+    }
 
     static DatabaseKey keyOf(const QString& file, const QString& passphrase, KeyDerivation how)
     {
@@ -302,8 +304,8 @@ TEST(Unlock, AFileKeyedTheOldWayOpensAndIsKeyedAnewWithArgon2id)
     }
     EXPECT_TRUE(*fileKey(file.path) == KeyedFile::keyOf(file.path, kPassphrase, KeyDerivation::Argon2id));
     EXPECT_EQ(rowsIn(file.path, QStringLiteral("select * from Heat")), 28);
-    EXPECT_EQ(filesIn(QFileInfo(file.path).absolutePath()), (QStringList{QStringLiteral("Data.mdb"),
-                                                                          QStringLiteral("Data.mdb.bak")}));
+    EXPECT_EQ(filesIn(QFileInfo(file.path).absolutePath()),
+              (QStringList{QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
 
     // A new start: asked, opened, and nothing more to say.
     forgetFileKey(file.path);
