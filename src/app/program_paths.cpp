@@ -74,7 +74,7 @@ ProgramPaths findProgramPaths(const QString& programFolder)
 
 ProgramPaths prepareProgramPaths(const QString& programFolder)
 {
-    const ProgramPaths paths = findProgramPaths(programFolder);
+    ProgramPaths paths = findProgramPaths(programFolder);
     if (paths.createWorkingFile)
         createWorkingFile(dataFilePath(paths.dataFolder));
     return paths;
