@@ -27,8 +27,7 @@ const QString TFrmUnlock::kQuestion = QStringLiteral("数据文件设置了密�
 const QString TFrmUnlock::kEmpty = QStringLiteral("请输入密码。");
 const QString TFrmUnlock::kWorking = QStringLiteral("正在验证密码……");
 const QString TFrmUnlock::kWrong = QStringLiteral("密码不正确，请重新输入。");
-const QString TFrmUnlock::kUpgraded = QStringLiteral(
-    "数据文件已改用更难破解的 Argon2id 方式由密码生成密钥并重新加密，密码没有改变。");
+const QString TFrmUnlock::kUpgraded = QStringLiteral("数据文件已改用更难破解的 Argon2id 方式加密，密码没有改变。");
 
 namespace {
 

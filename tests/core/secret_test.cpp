@@ -55,6 +55,29 @@ TEST(Secret, BytesTakenFromAnArrayGoToPagesOfTheirOwnAndLeaveTheArrayEmpty)
     EXPECT_TRUE(mappingOf(secret.data()).has("dd"));
 }
 
+// The pages a library asks for through a callback (the 64 MiB Argon2id works in): the same kind as
+// a secret's, zeroed when given, and not passed on to a child either.
+TEST(SecretPages, AreZeroedLeftOutOfCoreFilesAndChildrenAndLockedWhereAllowed)
+{
+    constexpr std::size_t kSize = 3 * 4096 + 100;
+    bool locked = false;
+    auto* pages = static_cast<unsigned char*>(allocateSecretPages(kSize, &locked));
+    ASSERT_NE(pages, nullptr);
+    bool zeroed = true;
+    for (std::size_t i = 0; i < kSize; ++i)
+        zeroed = zeroed && pages[i] == 0;
+    EXPECT_TRUE(zeroed);
+    const Mapping mapping = mappingOf(pages + kSize - 1);
+    EXPECT_TRUE(mapping.has("dd")) << mapping.flags;
+    EXPECT_TRUE(mapping.has("wf")) << mapping.flags;
+    if (mayLockAPage()) {
+        EXPECT_TRUE(locked);
+        EXPECT_TRUE(mapping.has("lo")) << mapping.flags;
+    }
+    releaseSecretPages(pages, kSize);
+    EXPECT_FALSE(mappingOf(pages).found()) << "given back";
+}
+
 // In a process of its own: the settings last for the rest of a process's life.
 TEST(ProtectProcessMemory, NoCoreFileAndNoOtherProcessMayReadOrDumpTheProcess)
 {
