@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace korimo;
@@ -125,11 +126,11 @@ void StartKeyedTheOldWay(benchmark::State& state)
         QFile::remove(folder.dataFile());
         QFile::copy(pristine, folder.dataFile());
         QString text = QStringLiteral("春眠不觉晓 bench");
-        const Secret passphrase = Secret::fromText(text);
+        Secret passphrase = Secret::fromText(text);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        if (privacy::unlockWithPassphrase(folder.dataFile(), passphrase) != privacy::Unlocked::KeyedAnew) {
+        if (privacy::unlockWithPassphrase(folder.dataFile(), std::move(passphrase)) != privacy::Unlocked::KeyedAnew) {
             state.SkipWithError("not keyed anew");
             return;
         }

@@ -19,7 +19,7 @@
 #include <QPushButton>
 
 #include <memory>
-#include <optional>
+#include <utility>
 
 namespace korimo::privacy {
 
@@ -46,7 +46,7 @@ private:
 
 } // namespace
 
-Unlocked unlockWithPassphrase(const QString& dataFile, const Secret& passphrase)
+Unlocked unlockWithPassphrase(const QString& dataFile, Secret passphrase)
 {
     const DatabaseKey argon2id = DatabaseKey::forFile(dataFile, passphrase, KeyDerivation::Argon2id);
     try {
@@ -57,6 +57,8 @@ Unlocked unlockWithPassphrase(const QString& dataFile, const Secret& passphrase)
         // Perhaps keyed the old way.
     }
     const DatabaseKey engine = DatabaseKey::forFile(dataFile, passphrase, KeyDerivation::Engine);
+    // Not kept while the file is keyed anew, which takes as long as a copy of the file.
+    passphrase = Secret();
     checkFileKey(dataFile, engine);
     // The key change starts from the key the file has.
     setFileKey(dataFile, engine);
@@ -149,16 +151,7 @@ void TFrmUnlock::Button1Click()
     say(kWorking, false);
     setBusy(true);
     platform::runInBackground(
-        this,
-        [passphrase, unlocked, file] {
-            try {
-                *unlocked = unlockWithPassphrase(file, *passphrase);
-            } catch (...) {
-                *passphrase = Secret();
-                throw;
-            }
-            *passphrase = Secret();
-        },
+        this, [passphrase, unlocked, file] { *unlocked = unlockWithPassphrase(file, std::move(*passphrase)); },
         [this, unlocked](const std::exception_ptr& error) {
             setBusy(false);
             try {

@@ -24,8 +24,9 @@ enum class Unlocked { AsItWas, KeyedAnew };
 // before have. Such a file is keyed anew at once with the key of Argon2id (the same salt), through
 // the key change with its kept copy; when that cannot be done now (another copy has the file open,
 // a read-only folder) it opens as it is, and the next start tries again. The key that opens the
-// file is then its key for this run (setFileKey). Throws KeyRefused when neither opens it.
-Unlocked unlockWithPassphrase(const QString& dataFile, const Secret& passphrase);
+// file is then its key for this run (setFileKey). The passphrase goes once the keys are derived.
+// Throws KeyRefused when neither opens it.
+Unlocked unlockWithPassphrase(const QString& dataFile, Secret passphrase);
 
 // The question for the passphrase of a working file that does not open with the program's
 // password, at start-up, in a window of its own before the main window. A wrong passphrase is
