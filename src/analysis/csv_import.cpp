@@ -204,11 +204,16 @@ std::optional<CsvLineError> otherUnitReading(const Gathered& g)
     return std::nullopt;
 }
 
-void checkHeader(const std::vector<csv::Record>& records)
+// The number of columns of the file: its ten, or those followed by the findings an export adds.
+qsizetype checkHeader(const std::vector<csv::Record>& records)
 {
     const QString expected = csvColumns().join(u',');
-    if (records.empty() || records.front().fields != csvColumns())
-        throw CsvLineError{1, {}, QStringLiteral("应为表头“%1”").arg(expected)};
+    if (!records.empty()) {
+        const QStringList& header = records.front().fields;
+        if (header == csvColumns() || header == csvColumns() + findingsCsvColumns())
+            return header.size();
+    }
+    throw CsvLineError{1, {}, QStringLiteral("应为表头“%1”").arg(expected)};
 }
 
 } // namespace
@@ -228,17 +233,17 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSt
     } catch (const csv::SyntaxError& e) {
         throw CsvLineError{e.line, {}, e.reason};
     }
-    checkHeader(records);
+    // The findings of an export are worked out again from the data: their fields are passed over.
+    const qsizetype columns = checkHeader(records);
     if (steps != nullptr)
         steps->stage(QStringLiteral("正在检查文件：已检查%1行，共%2行"), static_cast<int>(records.size()));
     std::vector<Gathered> gathered;
     std::unordered_map<std::int64_t, std::size_t> byId;
     for (std::size_t i = 1; i < records.size(); ++i) {
-        if (records[i].fields.size() != ColumnCount)
-            throw CsvLineError{
-                records[i].line,
-                {},
-                QStringLiteral("应有%1列，实有%2列").arg(static_cast<int>(ColumnCount)).arg(records[i].fields.size())};
+        if (records[i].fields.size() != columns)
+            throw CsvLineError{records[i].line,
+                               {},
+                               QStringLiteral("应有%1列，实有%2列").arg(columns).arg(records[i].fields.size())};
         const Line line(records[i]);
         CycleRecord read = cycleOf(line);
         const auto [at, added] = byId.emplace(read.id, gathered.size());

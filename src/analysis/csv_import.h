@@ -30,7 +30,8 @@ struct CsvLineError {
     QString message() const;
 };
 
-// Reads a file as "导出CSV" writes it: the header, then one line per day record. Lines with one
+// Reads a file as "导出CSV" writes it: the header, then one line per day record, the findings
+// columns after the ten (findingsCsvColumns) passed over when the file has them. Lines with one
 // 编号 form one cycle and agree on 起始日期, 天数 and 说明; a cycle without day records is one
 // line with the day columns empty. Every line is checked: dates (yyyy-MM-dd, or with "/" and
 // without leading zeros, as spreadsheets save them), whole numbers, 天数 from 1 to 100, 序号
