@@ -122,13 +122,19 @@ void TFrmCycleAnalysis::showCycles()
 
     statistics_->setText(statisticsLines(analysis.statistics).join(u'\n'));
     cycles_->setRowCount(static_cast<int>(cycles.size()));
+    // Sentences read from the left, like the cycles grid's note; figures stand in the middle.
+    const QStringList columns = tableColumns();
+    const auto sentence = [&columns](qsizetype c) {
+        return columns[c] == QStringLiteral("说明") || columns[c] == QStringLiteral("易孕期(估计)")
+            || columns[c] == QStringLiteral("提示");
+    };
     for (std::size_t r = 0; r < cycles.size(); ++r) {
         const QStringList row = rowOf(cycles[r], analysis.cycles[r]);
         for (qsizetype c = 0; c < row.size(); ++c) {
             auto* item = new QTableWidgetItem(row[c]);
             item->setToolTip(row[c]);
             item->setData(Qt::UserRole, QVariant::fromValue(cycles[r].id));
-            if (c != 2) // the note reads from the left like the cycles grid's
+            if (!sentence(c))
                 item->setTextAlignment(Qt::AlignCenter);
             cycles_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
