@@ -10,6 +10,14 @@
 
 namespace korimo::analysis {
 
+// Where a cycle stands and what its chart shows, for the main window, the chart and its description
+// for a screen reader. The whole file is analysed, since the prediction and the notes depend on the
+// other cycles:
+//     const std::vector<CycleRecord> records = readCycleRecords(connection);
+//     const FileAnalysis file = analyseCycleRecords(records, toDateTimeValue(platform::today()));
+//     if (const CycleAnalysis* drawn = findCycle(file, id))
+//         show(chartFindings(*drawn));
+
 // What the chart of one cycle shows beside the curve when the analysis is shown. Days are 序号 of
 // the cycle, the X of the chart; nothing here is drawn yet.
 struct ChartFindings {
@@ -24,8 +32,9 @@ struct ChartFindings {
     std::optional<int> ovulationDay = std::nullopt;
     std::optional<FertileWindow> fertileWindow = std::nullopt;
     QString noFertileWindow = {}; // why there is no window, in plain words
-    // The expected first day of the next cycle, counted on from this one (天数 + 1 when it comes
-    // as planned; it may lie past the days drawn): for the latest cycle while it runs. An estimate.
+    // The expected first day of the next cycle, counted on from this one's days (29 when cycles
+    // of 28 days are expected; it may lie past the days drawn, or before today when the period is
+    // late): for the latest cycle while it runs. An estimate.
     std::optional<int> expectedNextStartDay = std::nullopt;
     // The days whose reading is marked as disturbed and left out of the rule: drawn hollow.
     std::vector<int> disturbedDays = {};
