@@ -26,6 +26,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "bench_passphrase.h"
+#include "core/secure_memory.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "privacy/unlock_window.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
     paths.programFolder = QString::fromLocal8Bit(argv[2]);
     paths.dataFolder = paths.programFolder;
     if (korimo) {
+        korimo::protectProcessMemory();
         QStandardPaths::setTestModeEnabled(true);
         korimo::platform::runPendingDeletions();
         korimo::beginStart(paths);

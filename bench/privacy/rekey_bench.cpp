@@ -3,23 +3,32 @@
 // of the new file with that key (tables, quick check, every row), the rename and the connection
 // going over to the new file. Each run sets a passphrase on a file with the program's password,
 // then removes it again; the two are timed apart.
+//
+// The start's look at the kept copy when there is nothing to put right, as on every normal start:
+// with the program's password (whether a key change was cut short), and with a passphrase (and the
+// first bytes of the kept copy read). To hold against the start itself, BM_StartupKorimo of
+// app_bench.
 // Run: build/bench/privacy/bench_rekey
+#include "backup/backup_restore.h"
 #include "backup/working_database.h"
 #include "core/secret.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/schema.h"
+#include "privacy/kept_copy.h"
 #include "privacy/working_key.h"
 #include "thirty_day_cycles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace korimo;
@@ -84,7 +93,32 @@ void KeyChange(benchmark::State& state)
     state.counters["remove_ms"] = median(removed);
 }
 
+void KeptCopyLookAtStart(benchmark::State& state)
+{
+    Folder folder(30);
+    std::optional<DatabaseKey> key;
+    if (state.range(0) != 0) {
+        QString text = QStringLiteral("春眠不觉晓 bench");
+        key = DatabaseKey::forNewFile(Secret::fromText(text));
+        QString why;
+        if (privacy::changeWorkingKey(folder, &*key, &why) != privacy::KeyChange::Done) {
+            state.SkipWithError(why.toStdString().c_str());
+            return;
+        }
+    }
+    const QString kept = backup::keptCopyFor(folder.dataFile());
+    QFile(kept).open(QIODevice::WriteOnly);
+    folder.connection()->copyTo(kept, key ? &*key : nullptr);
+    for (auto _ : state) {
+        if (privacy::settleKeptCopyAtStart(folder.dataFile()) != privacy::KeptCopyAtStart::Fine) {
+            state.SkipWithError("the kept copy was not fine");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(KeyChange)->Arg(1000)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeptCopyLookAtStart)->ArgName("passphrase")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

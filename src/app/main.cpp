@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/program_paths.h"
 #include "app/start_up.h"
+#include "core/secure_memory.h"
 #include "platform/end_request.h"
 #include "platform/process.h"
 
@@ -20,6 +21,9 @@ QString programFolder()
 
 int main(int argc, char** argv)
 {
+    // Before anything reads a passphrase or a key: no core file holds them, no other process
+    // reads them.
+    korimo::protectProcessMemory();
     // What earlier runs left behind goes first (an updater that has run, the hidden copies of a
     // backup or restore that was killed), unless another running Korimo may still be at work.
     korimo::platform::runPendingDeletions();

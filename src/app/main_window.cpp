@@ -146,8 +146,16 @@ void TFrm_Main::FormCreate()
         AppVersion = QStringLiteral("2.0");
 
     setWindowTitle(QStringLiteral("Korimo--V") + AppVersion);
-    DBGrid1->setReadOnly(false);
-    DBGrid2->setReadOnly(false);
+    DBGrid1->setReadOnly(!Conn.isWritable());
+    DBGrid2->setReadOnly(!Conn.isWritable());
+    // A working file that cannot be written is still shown; that nothing can be stored is said
+    // here once, and again by every command that would store.
+    if (!Conn.isWritable())
+        platform::dialogs().message(
+            this,
+            QStringLiteral("不能写入数据文件（%1）：它或它所在的文件夹是只读的，或者您没有写入的权限。"
+                           "Korimo 只显示其中的数据，所做的修改不能保存。")
+                .arg(DataFile));
 }
 
 void TFrm_Main::showEvent(QShowEvent* event)
@@ -219,10 +227,15 @@ bool TFrm_Main::DBGrid2KeyDown(const QKeyEvent& event)
 
 bool TFrm_Main::demonstrationRefuses()
 {
-    if (!CheckBox1->isChecked())
-        return false;
-    platform::dialogs().message(this, QStringLiteral("演示数据中不允许此操作！"));
-    return true;
+    if (CheckBox1->isChecked()) {
+        platform::dialogs().message(this, QStringLiteral("演示数据中不允许此操作！"));
+        return true;
+    }
+    if (Conn.isConnected() && !Conn.isWritable()) {
+        platform::dialogs().message(this, QStringLiteral("数据文件是只读的，修改不能保存！"));
+        return true;
+    }
+    return false;
 }
 
 records::CycleContext TFrm_Main::cycleContext()
@@ -321,14 +334,15 @@ void TFrm_Main::Button3Click()
 
 void TFrm_Main::DBGrid2CellClick(int column)
 {
-    if (CheckBox1->isChecked())
+    if (CheckBox1->isChecked() || !Conn.isWritable())
         return;
     records::toggleFlag(*Q2, DBGrid2->column(column).fieldName);
 }
 
 void TFrm_Main::DBGrid2ColEnter(int /*column*/)
 {
-    DBGrid2->setReadOnly(records::recordsReadOnly(records::currentCycleId(*Q1), CheckBox1->isChecked()));
+    DBGrid2->setReadOnly(
+        records::recordsReadOnly(records::currentCycleId(*Q1), CheckBox1->isChecked() || !Conn.isWritable()));
 }
 
 void TFrm_Main::DBGrid2Exit()
@@ -539,8 +553,8 @@ void TFrm_Main::CheckBox1Click()
         SwitchDatabase(BuildConnectionString(DataFile));
         if (Q1->recordCount() == 0)
             clearChart();
-        DBGrid1->setReadOnly(false);
-        DBGrid2->setReadOnly(false);
+        DBGrid1->setReadOnly(!Conn.isWritable());
+        DBGrid2->setReadOnly(!Conn.isWritable());
     }
 }
 

@@ -189,7 +189,8 @@ private:
     // told; the editor stays open with it).
     bool letGridsGo();
     void setGridHints(DbGrid* grid, bool shown);
-    // While the demonstration data is on, the data-entry commands say so and do nothing else.
+    // While the demonstration data is on, or a working file that cannot be written, the
+    // data-entry commands say so and do nothing else.
     bool demonstrationRefuses();
     records::CycleContext cycleContext();
     // Stores what the user typed into either grid and the program has not stored yet, as moving

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "platform/background.h"
 #include "platform/file_copy.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,16 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korimo::backup {
 namespace {
@@ -44,32 +49,98 @@ QString restoreHelper()
 enum class HelperResult { Done, Failed, PassphraseWanted };
 
 // What the helper is told on its standard input: the keys of both files, the passphrase of the
-// chosen one. Wiped once written.
+// chosen one. Put together in a secret's own memory, never in an array of its own.
 struct HelperInput {
     std::optional<DatabaseKey> target;
     std::optional<DatabaseKey> source;
     std::optional<Secret> passphrase;
 
-    QByteArray lines() const
+    Secret lines() const
     {
-        QByteArray text;
-        const auto add = [&](const char* what, const Secret& value) {
-            text += what;
-            text += QByteArray(value.data(), value.size());
-            text += '\n';
-        };
+        std::vector<std::pair<const char*, Secret>> said;
         if (target)
-            add(protocol::kTargetKey, target->engineForm());
+            said.emplace_back(protocol::kTargetKey, target->engineForm());
         if (source)
-            add(protocol::kSourceKey, source->engineForm());
-        if (passphrase) {
-            QByteArray bytes(passphrase->data(), passphrase->size());
-            QByteArray hex = bytes.toHex();
-            wipe(bytes);
-            add(protocol::kSourcePassphrase, Secret::fromBytes(hex));
+            said.emplace_back(protocol::kSourceKey, source->engineForm());
+        if (passphrase)
+            said.emplace_back(protocol::kSourcePassphrase, hexOf(*passphrase));
+        qsizetype size = 0;
+        for (const auto& [what, value] : said)
+            size += static_cast<qsizetype>(std::strlen(what)) + value.size() + 1;
+        Secret text = Secret::ofSize(size);
+        char* out = text.data();
+        for (const auto& [what, value] : said) {
+            out = std::copy_n(what, std::strlen(what), out);
+            out = std::copy_n(value.data(), value.size(), out);
+            *out++ = '\n';
         }
         return text;
     }
+
+    static Secret hexOf(const Secret& bytes)
+    {
+        static const char digits[] = "0123456789abcdef";
+        Secret hex = Secret::ofSize(2 * bytes.size());
+        char* out = hex.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes.data()[i]);
+            *out++ = digits[b >> 4];
+            *out++ = digits[b & 0x0f];
+        }
+        return hex;
+    }
+};
+
+// The helper's standard input: a pipe of our own that holds the whole text before the helper
+// starts, written from the secret's memory (QProcess would keep a copy in a buffer of its own,
+// freed without being wiped). The helper reads it to its end.
+class HelperStdin {
+public:
+    HelperStdin()
+    {
+        if (::pipe2(fds_, O_CLOEXEC) != 0)
+            fds_[0] = fds_[1] = -1;
+    }
+    ~HelperStdin()
+    {
+        for (const int fd : fds_)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    HelperStdin(const HelperStdin&) = delete;
+    HelperStdin& operator=(const HelperStdin&) = delete;
+
+    // Puts the text into the pipe and closes its writing end. False when the pipe cannot hold it.
+    bool fill(const Secret& text)
+    {
+        if (fds_[1] < 0)
+            return false;
+        // A passphrase that fills more than the pipe's usual 64 KiB makes the pipe larger.
+        if (text.size() > ::fcntl(fds_[1], F_GETPIPE_SZ))
+            ::fcntl(fds_[1], F_SETPIPE_SZ, static_cast<int>(text.size()));
+        ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);
+        qsizetype written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(fds_[1], text.data() + written, static_cast<std::size_t>(text.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+        }
+        ::close(fds_[1]);
+        fds_[1] = -1;
+        return true;
+    }
+    // Makes the pipe the helper's standard input.
+    void attach(QProcess& helper) const
+    {
+        helper.setInputChannelMode(QProcess::ForwardedInputChannel);
+        helper.setChildProcessModifier([fd = fds_[0]] { ::dup2(fd, STDIN_FILENO); });
+    }
+
+private:
+    int fds_[2] = {-1, -1};
 };
 
 // Runs the restore helper on input, a private copy of the chosen file, to write output. Whatever
@@ -78,18 +149,20 @@ struct HelperInput {
 HelperResult importThroughHelper(const QString& input, const QString& output, const HelperInput& keys,
                                  const std::function<void(qint64, qint64)>& progress, QString* why)
 {
+    HelperStdin keysIn;
+    if (!keysIn.fill(keys.lines())) {
+        setWhy(why,
+               QStringLiteral("无法把密钥交给读取所选文件的程序（%1）。")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return HelperResult::Failed;
+    }
     QProcess helper;
+    keysIn.attach(helper);
     // With the program's process id the helper ends as soon as the program does, however it ends.
     helper.start(restoreHelper(), {input, output, QString::number(QCoreApplication::applicationPid())});
     if (!helper.waitForStarted()) {
         setWhy(why, QStringLiteral("无法启动读取所选文件的程序（%1）。").arg(helper.errorString()));
         return HelperResult::Failed;
-    }
-    {
-        QByteArray said = keys.lines();
-        helper.write(said);
-        wipe(said);
-        helper.closeWriteChannel();
     }
     QEventLoop loop;
     QTimer limit;
@@ -223,8 +296,16 @@ QString copyChosenFile(const QString& source, const QString& folder, QString* wh
 QString privateCopyOf(WorkingDatabase& db, const QString& source, QString* why)
 {
     const QString folder = QFileInfo(db.dataFile()).absolutePath();
-    if (!isSameFile(source, db.dataFile()))
-        return copyChosenFile(source, folder, why);
+    if (!isSameFile(source, db.dataFile())) {
+        // A chosen file may hold gigabytes: it is copied on a thread of its own, while the windows
+        // repaint and the progress window says that the restore is under way.
+        QString copy;
+        QString reason;
+        platform::waitInBackground([&] { copy = copyChosenFile(source, folder, &reason); });
+        if (copy.isEmpty())
+            setWhy(why, reason);
+        return copy;
+    }
     QString reason;
     QString input = platform::createTemporary(folder, kBackupName, &reason, platform::Temporary::Database);
     try {
@@ -327,6 +408,12 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, c
 {
     const QString dataFile = db.dataFile();
     const QString folder = QFileInfo(dataFile).absolutePath();
+    // Every step makes a file beside the working file, the last one replaces it.
+    if (!platform::canWriteIn(folder)) {
+        setWhy(why,
+               QStringLiteral("数据文件夹（%1）是只读的，或者您没有写入它的权限，恢复的数据不能放进去。").arg(folder));
+        return false;
+    }
     QString reason;
     const QString input = privateCopyOf(db, source, &reason);
     if (input.isEmpty()) {
@@ -354,7 +441,8 @@ bool restoreDatabase(WorkingDatabase& db, const QString& source, QString* why, c
             break;
         keys.passphrase = questions.passphrase(keys.passphrase.has_value());
         if (!keys.passphrase) {
-            reason = QStringLiteral("所选文件设置了密码，没有输入它的密码。");
+            reason = QStringLiteral(
+                "所选文件不能用本程序的密码打开（它可能设置了密码，也可能已损坏），没有输入它的密码。");
             break;
         }
     }

@@ -8,6 +8,7 @@
 // however Korimo ends, so that no restore goes on writing a file nobody will use.
 #include "backup/restore_protocol.h"
 #include "core/secret.h"
+#include "core/secure_memory.h"
 #include "data/database_key.h"
 #include "data/import.h"
 
@@ -86,6 +87,8 @@ Keys readKeys(const QString& source)
 
 int main(int argc, char** argv)
 {
+    // It is handed keys: no core file, and no other process reads them.
+    korimo::protectProcessMemory();
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: korimo-restore SOURCE TARGET [PARENT]\n");
         return 2;
@@ -114,7 +117,9 @@ int main(int argc, char** argv)
                 // Refused before the new file was touched: the next key may be the one.
                 if (i + 1 < keys.source.size())
                     continue;
-                std::fprintf(stderr, "%s\n", keys.passphraseGiven ? "密码不正确。" : "所选文件设置了密码。");
+                std::fprintf(stderr, "%s\n",
+                             keys.passphraseGiven ? "用这个密码也不能打开所选文件：密码不正确，或者文件已损坏。"
+                                                  : "所选文件不能用本程序的密码打开：它可能设置了密码，也可能已损坏。");
                 return protocol::kExitPassphraseWanted;
             }
         }

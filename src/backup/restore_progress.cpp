@@ -54,9 +54,23 @@ void TFrmRestoreProgress::progress(qint64 done, qint64 total)
     showWhenDue();
 }
 
+void TFrmRestoreProgress::stepAside()
+{
+    aside_ = true;
+    due_.stop();
+    hide();
+}
+
+void TFrmRestoreProgress::comeBack()
+{
+    aside_ = false;
+    since_.restart();
+    due_.start(kShowAfterMs);
+}
+
 void TFrmRestoreProgress::showWhenDue()
 {
-    if (isVisible())
+    if (isVisible() || aside_)
         return;
     if (const qint64 early = kShowAfterMs - since_.elapsed(); early > 0) {
         if (!due_.isActive())

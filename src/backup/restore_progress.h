@@ -24,6 +24,11 @@ public:
 
     // Rows read of the total; shows the window once it has been waited for long enough.
     void progress(qint64 done, qint64 total);
+    // While the restore asks the user something: the window goes out of the way (a modal window
+    // above the question would take its input away, and a window manager would keep the question
+    // behind it), and comes back half a second after the answer if the restore still runs then.
+    void stepAside();
+    void comeBack();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -33,6 +38,7 @@ private:
 
     QElapsedTimer since_;
     QTimer due_;
+    bool aside_ = false;
     QLabel* Label1;
     QProgressBar* ProgressBar1;
     QLabel* Label2;

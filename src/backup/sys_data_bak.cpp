@@ -19,14 +19,19 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace korimo::backup {
 namespace {
 
 const QString kBackupDone = QStringLiteral("数据备份成功！");
 const QString kBackupKeyed = QStringLiteral("\n备份文件使用您设置的密码加密，恢复时需要输入这个密码。");
-const QString kAskPassphrase = QStringLiteral("所选的备份文件设置了密码。请输入这个备份的密码：");
-const QString kWrongPassphrase = QStringLiteral("密码不正确。请重新输入所选备份文件的密码：");
+// Nothing tells a backup with a passphrase from a damaged file (or one that has another's log
+// beside it): both look like random bytes. The question says that it may be either.
+const QString kAskPassphrase = QStringLiteral(
+    "这个文件不能用本程序的密码打开：它可能是设置了密码的备份，也可能已损坏。如果它设置了密码，请输入这个备份的密码：");
+const QString kWrongPassphrase = QStringLiteral(
+    "用这个密码也不能打开所选文件：密码不正确，或者文件已损坏。请重新输入所选备份文件的密码：");
 const QString kBackupFailed = QStringLiteral("数据备份失败，请检查数据备份路径是否正确以及对该路径有可写入的权限！");
 const QString kNoBackupFolder = QStringLiteral("请为备份数据指定位置！");
 const QString kNoRestoreFile = QStringLiteral("请选择备份的数据路径！");
@@ -232,9 +237,12 @@ void TFrmSysDataBak::Button5Click()
     bool restored = false;
     {
         TFrmRestoreProgress progress(this);
-        const RestoreQuestions questions{[this](bool wrong) {
-                                             return platform::dialogs().askPassphrase(
+        const RestoreQuestions questions{[this, &progress](bool wrong) {
+                                             progress.stepAside();
+                                             std::optional<Secret> given = platform::dialogs().askPassphrase(
                                                  this, wrong ? kWrongPassphrase : kAskPassphrase);
+                                             progress.comeBack();
+                                             return given;
                                          },
                                          [&progress](qint64 done, qint64 total) { progress.progress(done, total); }};
         // The event loop runs while the helper reads the file: nothing of this window may start

@@ -1,5 +1,7 @@
 #include "core/secret.h"
 
+#include <QStringEncoder>
+
 #include <cstring>
 
 namespace korimo {
@@ -28,46 +30,67 @@ void wipe(QByteArray& bytes)
     bytes = QByteArray();
 }
 
-Secret Secret::fromText(QString& text)
+Secret Secret::ofSize(qsizetype size)
 {
     Secret secret;
-    secret.bytes_ = text.toUtf8();
+    if (size > 0) {
+        secret.bytes_ = std::make_unique<SecureBytes>(static_cast<std::size_t>(size));
+        secret.size_ = size;
+    }
+    return secret;
+}
+
+Secret Secret::fromText(QString& text)
+{
+    // Encoded straight into the secret's own memory: no other array ever holds the UTF-8 bytes.
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    Secret secret = ofSize(utf8.requiredSpace(text.size()));
+    if (secret.size_ > 0) {
+        const char* end = utf8.appendToBuffer(secret.data(), text);
+        secret.size_ = end - secret.data();
+    }
     wipe(text);
     return secret;
 }
 
 Secret Secret::fromBytes(QByteArray& bytes)
 {
-    Secret secret;
-    // A copy of its own, never shared: its wipe reaches the only buffer holding it.
-    secret.bytes_ = QByteArray(bytes.constData(), bytes.size());
+    Secret secret = ofSize(bytes.size());
+    if (secret.size_ > 0)
+        std::memcpy(secret.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     wipe(bytes);
     return secret;
 }
 
-Secret::~Secret()
+Secret::Secret(Secret&& other) noexcept : bytes_(std::move(other.bytes_)), size_(other.size_)
 {
-    wipe(bytes_);
-}
-
-Secret::Secret(Secret&& other) noexcept : bytes_(std::move(other.bytes_))
-{
-    other.bytes_ = QByteArray();
+    other.size_ = 0;
 }
 
 Secret& Secret::operator=(Secret&& other) noexcept
 {
     if (this != &other) {
-        wipe(bytes_);
         bytes_ = std::move(other.bytes_);
-        other.bytes_ = QByteArray();
+        size_ = other.size_;
+        other.size_ = 0;
     }
     return *this;
 }
 
+const char* Secret::data() const
+{
+    return bytes_ ? reinterpret_cast<const char*>(bytes_->data()) : "";
+}
+
+char* Secret::data()
+{
+    static char none = '\0';
+    return bytes_ ? reinterpret_cast<char*>(bytes_->data()) : &none;
+}
+
 bool Secret::operator==(const Secret& other) const
 {
-    return bytes_ == other.bytes_;
+    return size_ == other.size_ && std::memcmp(data(), other.data(), static_cast<std::size_t>(size_)) == 0;
 }
 
 } // namespace korimo

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/secure_memory.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace korimo {
 
@@ -10,9 +14,9 @@ namespace korimo {
 void wipe(QString& text);
 void wipe(QByteArray& bytes);
 
-// A passphrase on its way to becoming a key: its UTF-8 bytes, the form the database engine takes a
-// passphrase in, overwritten when the secret goes. Only moved, never copied, so that no copy is
-// left behind unwiped.
+// A passphrase on its way to becoming a key, or a key in the engine's form: its bytes (UTF-8, the
+// form the database engine takes a passphrase in) in memory of its own (SecureBytes), zeroed when
+// the secret goes. Only moved, never copied, so that no copy is left behind.
 class Secret {
 public:
     Secret() = default;
@@ -20,19 +24,23 @@ public:
     static Secret fromText(QString& text);
     // Takes the bytes and wipes them where they were.
     static Secret fromBytes(QByteArray& bytes);
-    ~Secret();
+    // size zero bytes, for the caller to fill in through data().
+    static Secret ofSize(qsizetype size);
+    ~Secret() = default;
     Secret(Secret&& other) noexcept;
     Secret& operator=(Secret&& other) noexcept;
     Secret(const Secret&) = delete;
     Secret& operator=(const Secret&) = delete;
 
-    const char* data() const { return bytes_.constData(); }
-    qsizetype size() const { return bytes_.size(); }
-    bool isEmpty() const { return bytes_.isEmpty(); }
+    const char* data() const;
+    char* data();
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
     bool operator==(const Secret& other) const;
 
 private:
-    QByteArray bytes_; // never shared with another QByteArray
+    std::unique_ptr<SecureBytes> bytes_;
+    qsizetype size_ = 0;
 };
 
 } // namespace korimo

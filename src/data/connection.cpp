@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 // sqlite3_key(), which takes a raw key without it ever becoming the text of a statement.
 #define SQLITE_HAS_CODEC 1
@@ -18,7 +19,9 @@
 #include <future>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korimo {
 namespace {
@@ -35,7 +38,7 @@ void run(sqlite3* db, const QString& sql)
 {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
+        const QString text = engineMessage(db, message);
         sqlite3_free(message);
         throw Error(text);
     }
@@ -149,10 +152,59 @@ int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags
     }
 }
 
+// Whether this process, as it is now (its capabilities included), may make and remove files in
+// the folder of path, and write path itself.
+bool folderWritable(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool fileWritable(const QString& path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// The name by which the engine reads a file that nothing may be written to or beside: it takes no
+// lock and makes no log, index or journal, which it could not make there anyway.
+QString unchangingName(const QString& path)
+{
+    return QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?immutable=1");
+}
+
+// Opens the file for reading only. In a folder where nothing can be made, the engine reads a file
+// that logs ahead only when it is told that the file never changes; where files can be made, it
+// would leave the log's files beside a file it cannot write, so it is told so at once. The
+// demonstration data, asked for read-only, is read as any reader reads it first.
+int openForReading(sqlite3** db, const QString& path, const Keying& keying, bool asked)
+{
+    if (asked || !folderWritable(path)) {
+        try {
+            return openKeyed(db, path, keying, SQLITE_OPEN_READONLY);
+        } catch (const KeyRefused&) {
+            throw;
+        } catch (const Error&) {
+            sqlite3_close(*db);
+            *db = nullptr;
+        }
+    }
+    return openKeyed(db, unchangingName(path), keying, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+// A file opened, and whether it was opened for writing.
+struct Opened {
+    sqlite3* db = nullptr;
+    bool writable = false;
+};
+
 // Opens and keys the file the connection string names, as connect() does; the handle, or an
 // error with the engine's message. Touches nothing of a Connection, so that it can run on a
-// thread of its own. Keyed with keying when given, otherwise as keyingOf() says.
-sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std::optional<Keying>& keying)
+// thread of its own. Keyed with keying when given, otherwise as keyingOf() says. A file asked for
+// writing that this process cannot write (a read-only folder or file, a read-only medium) is
+// opened for reading instead: its data is still there to be seen, and every write says why not.
+Opened openDatabase(const QString& connectionString, bool readOnly, const std::optional<Keying>& keying)
 {
     const ConnectionParameters params = parseConnectionString(connectionString);
     const QString path = params.dataSource;
@@ -161,18 +213,21 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std:
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
 
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     // A restore in another copy may put a new file under the name while this one waits for the
     // old file (the engine then refuses to write to the old one): work on the file that carries
     // the name once the wait is over.
     for (int attempt = 1;; ++attempt) {
         const std::optional<FileIdentity> before = identityOf(path);
+        const bool writable = !readOnly && folderWritable(path) && fileWritable(path);
+        const Keying keys = keying ? *keying : keyingOf(path, params.password);
         sqlite3* db = nullptr;
         try {
             // An empty file opens as an empty database; it holds none of our tables.
-            if (openKeyed(&db, path, keying ? *keying : keyingOf(path, params.password), flags) == 0)
+            const int tables = writable ? openKeyed(&db, path, keys, SQLITE_OPEN_READWRITE)
+                                        : openForReading(&db, path, keys, readOnly);
+            if (tables == 0)
                 throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
-            if (!readOnly) {
+            if (writable) {
                 // Write-ahead logging with a sync at every commit: each post is durable when it
                 // returns, at one sync per post (a rollback journal needs several and is three
                 // to four times slower). From here on the connection holds the file for as long
@@ -190,7 +245,7 @@ sqlite3* openDatabase(const QString& connectionString, bool readOnly, const std:
             sqlite3_close(db);
             continue;
         }
-        return db;
+        return {db, writable};
     }
 }
 
@@ -208,7 +263,7 @@ namespace {
 
 // The one connect begun ahead of time: the program starts with one working file.
 struct PendingConnect {
-    std::future<sqlite3*> handle;
+    std::future<Opened> handle;
     QString connectionString;
 };
 
@@ -236,7 +291,7 @@ bool Connection::pendingConnectWantsKey(const QString& connectionString)
     if (!pending.handle.valid() || pending.connectionString != connectionString)
         return false;
     pending.handle.wait();
-    std::promise<sqlite3*> kept; // the result, to be taken over by the next connect as before
+    std::promise<Opened> kept; // the result, to be taken over by the next connect as before
     try {
         kept.set_value(pending.handle.get());
     } catch (const KeyRefused&) {
@@ -250,32 +305,37 @@ bool Connection::pendingConnectWantsKey(const QString& connectionString)
     return false;
 }
 
-sqlite3* Connection::takePending()
+bool Connection::takePending()
 {
     PendingConnect& pending = pendingConnect();
     if (!pending.handle.valid())
-        return nullptr;
+        return false;
     const bool mine = pending.connectionString == connection_string_ && !read_only_ && !own_keying_;
     try {
-        sqlite3* db = pending.handle.get();
-        if (mine)
-            return db;
-        sqlite3_close(db); // begun for another file: of no use
+        const Opened opened = pending.handle.get();
+        if (mine) {
+            db_ = opened.db;
+            writable_ = opened.writable;
+            return true;
+        }
+        sqlite3_close(opened.db); // begun for another file: of no use
     } catch (...) {
         if (mine)
             throw; // this connect's own failure, with the engine's message
     }
-    return nullptr;
+    return false;
 }
 
 void Connection::connect()
 {
     if (isConnected())
         return;
-    sqlite3* db = takePending();
-    db_ = db != nullptr
-        ? db
-        : openDatabase(connection_string_, read_only_, givenKeying(own_keying_, own_key_, connection_string_));
+    if (!takePending()) {
+        const Opened opened = openDatabase(connection_string_, read_only_,
+                                           givenKeying(own_keying_, own_key_, connection_string_));
+        db_ = opened.db;
+        writable_ = opened.writable;
+    }
     in_transaction_ = false;
     exclusive_ = false;
 }
@@ -294,11 +354,12 @@ void Connection::takeReplacedFile()
 {
     if (!isConnected())
         throw Error(QStringLiteral("Connection is closed"));
-    sqlite3* replacement = openDatabase(connection_string_, read_only_,
-                                        givenKeying(own_keying_, own_key_, connection_string_));
+    const Opened replacement = openDatabase(connection_string_, read_only_,
+                                            givenKeying(own_keying_, own_key_, connection_string_));
     // The replaced file goes with its lock: nothing of it is used any more.
     sqlite3_close_v2(db_);
-    db_ = replacement;
+    db_ = replacement.db;
+    writable_ = replacement.writable;
     in_transaction_ = false;
     exclusive_ = false;
     key_columns_.clear();
@@ -364,7 +425,7 @@ void checkFileKey(const QString& path, const DatabaseKey& key)
         throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
     sqlite3* db = nullptr;
     try {
-        openKeyed(&db, path, Keying{key, QString()}, SQLITE_OPEN_READONLY);
+        openForReading(&db, path, Keying{key, QString()}, true);
     } catch (...) {
         sqlite3_close(db);
         throw;
@@ -496,7 +557,7 @@ sqlite3* Connection::handle()
 
 void Connection::raise() const
 {
-    throw Error(QString::fromUtf8(db_ != nullptr ? sqlite3_errmsg(db_) : "Connection is closed"));
+    throw Error(db_ != nullptr ? engineMessage(db_) : QStringLiteral("Connection is closed"));
 }
 
 void Connection::attach(Query* query)

@@ -34,6 +34,10 @@ public:
     // it by any path. Takes effect at the next connect.
     void setReadOnly(bool readOnly) { read_only_ = readOnly; }
     bool isReadOnly() const { return read_only_; }
+    // Whether the open file takes writes: not when it was asked for read-only, nor when this
+    // process cannot write it or its folder (a read-only folder, file or medium), in which case
+    // connect() opens it for reading all the same and every write fails saying why.
+    bool isWritable() const { return isConnected() && writable_; }
 
     // The key of this connection's file, for a file whose key the program keeps nowhere else (a
     // copy being made or checked): key, or the connection string's password when it is nullptr,
@@ -109,9 +113,9 @@ private:
     sqlite3* handle();
     // Raises the engine's current message.
     [[noreturn]] void raise() const;
-    // The handle of a connect begun earlier, once it is done; nullptr when there was none or it
-    // was for another file. Its error is thrown when it was for this one.
-    sqlite3* takePending();
+    // Takes the handle of a connect begun earlier, once it is done; false when there was none or
+    // it was for another file. Its error is thrown when it was for this one.
+    bool takePending();
     void attach(Query* query);
     void detach(Query* query);
 
@@ -120,6 +124,7 @@ private:
     bool own_keying_ = false;            // useKey() was given
     std::optional<DatabaseKey> own_key_; // with it: the key, or none for the password
     sqlite3* db_ = nullptr;
+    bool writable_ = false;
     bool in_transaction_ = false;
     bool exclusive_ = false;
     std::vector<Query*> queries_;

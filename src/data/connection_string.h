@@ -15,7 +15,9 @@ struct ConnectionParameters {
     QString password;
     QString dataSource;
 };
-// Splits a connection string into its parts (keys compared without regard to case).
+// Splits a connection string into its parts (keys compared without regard to case). The data
+// source is taken whole, up to the final ";Persist Security Info=False": every path comes back
+// from BuildConnectionString as it went in, whatever it holds.
 ConnectionParameters parseConnectionString(const QString& connectionString);
 
 // The two database files under a folder that ends with a separator: the program folder, or for

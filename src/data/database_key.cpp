@@ -9,6 +9,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -28,12 +29,17 @@ QString absolute(const QString& path)
 
 } // namespace
 
+DatabaseKey::DatabaseKey() : bytes_(std::make_shared<SecureBytes>(kKeySize + kSaltSize))
+{
+}
+
 DatabaseKey DatabaseKey::derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt)
 {
     DatabaseKey key;
-    key.salt_ = salt;
+    std::memcpy(key.salt(), salt.data(), kSaltSize);
+    // Derived straight into the key's own memory.
     if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(), kSaltSize, kRounds,
-                               kKeySize, key.key_.data())
+                               kKeySize, key.key())
         != 1)
         throw Error(QStringLiteral("The key could not be derived."));
     return key;
@@ -59,28 +65,20 @@ DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase)
     return derive(passphrase, salt);
 }
 
-DatabaseKey::~DatabaseKey()
-{
-    OPENSSL_cleanse(key_.data(), key_.size());
-}
-
 Secret DatabaseKey::engineForm() const
 {
     static const char digits[] = "0123456789abcdef";
-    QByteArray text(3 + 2 * (kKeySize + kSaltSize), '\0');
+    // Written straight into the secret's own memory.
+    Secret text = Secret::ofSize(3 + 2 * (kKeySize + kSaltSize));
     char* out = text.data();
     *out++ = 'x';
     *out++ = '\'';
-    const auto hex = [&](const auto& bytes) {
-        for (const unsigned char b : bytes) {
-            *out++ = digits[b >> 4];
-            *out++ = digits[b & 0x0f];
-        }
-    };
-    hex(key_);
-    hex(salt_);
+    for (const unsigned char* b = key(); b != key() + kKeySize + kSaltSize; ++b) {
+        *out++ = digits[*b >> 4];
+        *out++ = digits[*b & 0x0f];
+    }
     *out = '\'';
-    return Secret::fromBytes(text);
+    return text;
 }
 
 DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
@@ -99,23 +97,29 @@ DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
         || text[form.size() - 1] != '\'')
         throw Error(QStringLiteral("Not a key."));
     DatabaseKey key;
-    const auto read = [&](auto& bytes, const char* hex) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const int high = digit(hex[2 * i]);
-            const int low = digit(hex[2 * i + 1]);
-            if (high < 0 || low < 0)
-                throw Error(QStringLiteral("Not a key."));
-            bytes[i] = static_cast<unsigned char>(high * 16 + low);
-        }
-    };
-    read(key.key_, text + 2);
-    read(key.salt_, text + 2 + (2 * std::ptrdiff_t{kKeySize}));
+    // The key and the salt follow each other in both forms.
+    unsigned char* bytes = key.key();
+    for (int i = 0; i < kKeySize + kSaltSize; ++i) {
+        const int high = digit(text[2 + (2 * i)]);
+        const int low = digit(text[3 + (2 * i)]);
+        if (high < 0 || low < 0)
+            throw Error(QStringLiteral("Not a key."));
+        bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
     return key;
 }
 
 bool DatabaseKey::operator==(const DatabaseKey& other) const
 {
-    return CRYPTO_memcmp(key_.data(), other.key_.data(), kKeySize) == 0 && salt_ == other.salt_;
+    return CRYPTO_memcmp(key(), other.key(), kKeySize + kSaltSize) == 0;
+}
+
+bool DatabaseKey::mayBeKeyOf(const QString& path) const
+{
+    QFile file(path);
+    std::array<unsigned char, kSaltSize> start{};
+    return file.open(QIODevice::ReadOnly) && file.read(reinterpret_cast<char*>(start.data()), kSaltSize) == kSaltSize
+        && std::memcmp(start.data(), salt(), kSaltSize) == 0;
 }
 
 bool couldBeKeyedDatabase(const QString& path)

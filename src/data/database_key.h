@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace korimo {
@@ -14,7 +15,8 @@ namespace korimo {
 // The key of a database file whose user gave it a passphrase of their own: what the engine derives
 // from the passphrase and the file's salt (its first 16 bytes), derived here instead, so that the
 // program keeps the key and never the passphrase. A file opened with it opens with the passphrase
-// in the engine too, and the other way round. Wiped when it goes.
+// in the engine too, and the other way round. A copy shares the one place that holds the key (in
+// memory of its own, SecureBytes), which is zeroed when the last copy goes.
 class DatabaseKey {
 public:
     static constexpr int kKeySize = 32;
@@ -29,7 +31,7 @@ public:
 
     DatabaseKey(const DatabaseKey& other) = default;
     DatabaseKey& operator=(const DatabaseKey& other) = default;
-    ~DatabaseKey();
+    ~DatabaseKey() = default;
 
     // The key and salt in the engine's form for a raw key: "x'" + 96 hex digits + "'". The text
     // is wiped when the Secret goes.
@@ -38,13 +40,19 @@ public:
     static DatabaseKey fromEngineForm(const Secret& form);
     // The same key (constant time: nothing learns how much of a wrong key was right).
     bool operator==(const DatabaseKey& other) const;
+    // Whether the file at path begins with this key's salt, as every file keyed with it does: a
+    // quick test that a file has another key (it never proves that it has this one).
+    bool mayBeKeyOf(const QString& path) const;
 
 private:
-    DatabaseKey() = default;
+    DatabaseKey();
     static DatabaseKey derive(const Secret& passphrase, const std::array<unsigned char, kSaltSize>& salt);
+    unsigned char* key() { return bytes_->data(); }
+    const unsigned char* key() const { return bytes_->data(); }
+    unsigned char* salt() { return bytes_->data() + kKeySize; }
+    const unsigned char* salt() const { return bytes_->data() + kKeySize; }
 
-    std::array<unsigned char, kKeySize> key_{};
-    std::array<unsigned char, kSaltSize> salt_{};
+    std::shared_ptr<SecureBytes> bytes_; // the key, then the salt
 };
 
 // A file that the engine refused with the key it was given: another key, or no database at all.

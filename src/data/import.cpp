@@ -37,7 +37,7 @@ const Column kCommentColumns[] = {
 const Column kHeatColumns[] = {
     {"编号", Declared::Integer, ValueRule::Id}, {"序号", Declared::Integer, ValueRule::DayNumber},
     {"日期", Declared::Real, ValueRule::Date},  {"体温", Declared::Real, ValueRule::Temperature},
-    {"月经", Declared::Text, ValueRule::Any},   {"同房", Declared::Text, ValueRule::Any},
+    {"月经", Declared::Text, ValueRule::Flag},  {"同房", Declared::Text, ValueRule::Flag},
     {"备注", Declared::Text, ValueRule::Any},
 };
 

@@ -17,6 +17,12 @@ bool isStorableDate(double dateTime)
     return std::isfinite(dateTime) && dateTime >= first && dateTime < afterLast;
 }
 
+// What the flag columns hold: "√" or "－", or nothing for a day record stored without one.
+bool isFlag(const QString& text)
+{
+    return text.isEmpty() || text == QStringLiteral("√") || text == QStringLiteral("－");
+}
+
 QString outsideCycleBounds(qint64 value, const QString& where, const QString& column)
 {
     if (value >= kShortestCycle && value <= kLongestCycle)
@@ -38,9 +44,15 @@ QString brokenRule(ValueRule rule, const QVariant& value, const QString& where, 
     case ValueRule::Id:
         if (absent)
             return QStringLiteral("%1没有%2。").arg(where, column);
+        if (value.toLongLong() < 1)
+            return QStringLiteral("%1的%2为%3，应大于0。").arg(where, column).arg(value.toLongLong());
         if (value.toLongLong() >= kIdLimit)
             return QStringLiteral("%1的%2为%3，应小于%4。").arg(where, column).arg(value.toLongLong()).arg(kIdLimit);
         return {};
+    case ValueRule::Flag:
+        if (absent || isFlag(value.toString()))
+            return {};
+        return QStringLiteral("%1的%2为“%3”，应为“√”或“－”。").arg(where, column, value.toString());
     case ValueRule::DayNumber:
         if (absent)
             return QStringLiteral("%1没有%2。").arg(where, column);

@@ -16,8 +16,9 @@ namespace korimo {
 inline constexpr qint64 kIdLimit = 9007199254740992; // 2^53
 
 enum class ValueRule {
-    Any,         // a remark, a flag, a note
-    Id,          // present, below kIdLimit
+    Any,         // a remark, a note
+    Id,          // present, from 1 (no day record of the program reaches a cycle 0) to below kIdLimit
+    Flag,        // absent, empty, "√" or "－"
     DayNumber,   // present, 1 to 100 whatever its cycle's 天数 is now (a length changed in the
                  // grid leaves the day records as they were until the cycle is saved)
     Days,        // absent, or 1 to 100

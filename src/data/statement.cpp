@@ -20,7 +20,7 @@ Statement::~Statement()
 
 void Statement::raise() const
 {
-    throw Error(QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw Error(engineMessage(db_));
 }
 
 Statement& Statement::bind(int index, const QVariant& value)
@@ -93,6 +93,14 @@ QString firstText(sqlite3* db, const QString& sql)
 {
     Statement stmt(db, sql);
     return stmt.step() ? stmt.text(0) : QString();
+}
+
+QString engineMessage(sqlite3* db, const char* message)
+{
+    QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
+    if (db != nullptr && (sqlite3_errcode(db) & 0xff) == SQLITE_READONLY)
+        return QStringLiteral("修改不能保存：数据文件或它所在的文件夹是只读的（%1）。").arg(text);
+    return text;
 }
 
 } // namespace korimo

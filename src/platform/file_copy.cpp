@@ -169,6 +169,9 @@ QString secondName(const QString& file, const QString& hint, bool* moved, QStrin
         int error = errno;
         if (linksUnsupported(error)) {
             if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                // Moved, the name holds the only copy of the file: a kill from here on must not
+                // let the next start delete it as a stray.
+                pendingDeletions().remove({name});
                 *moved = true;
                 return name;
             }
@@ -307,6 +310,12 @@ bool replaceKeeping(const QString& replacement, const QString& target, const QSt
     replaceFile(old, kept);
     syncFolder(folderOf(target));
     return true;
+}
+
+bool canWriteIn(const QString& folder)
+{
+    // The effective ids and capabilities decide, as they do when a file is made.
+    return ::faccessat(AT_FDCWD, native(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool syncFolder(const QString& folder, QString* why)

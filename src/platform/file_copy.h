@@ -69,6 +69,10 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why =
 // is as it was and replacement keeps its own name.
 bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why = nullptr);
 
+// Whether this process may make, rename and remove files in folder, as it is now: not on a
+// read-only medium, nor where the folder's permissions keep it out.
+bool canWriteIn(const QString& folder);
+
 // Syncs a folder, so that names created, renamed or removed in it are on disk.
 bool syncFolder(const QString& folder, QString* why = nullptr);
 

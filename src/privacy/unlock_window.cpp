@@ -7,6 +7,7 @@
 #include "platform/background.h"
 #include "platform/fonts.h"
 #include "platform/placement.h"
+#include "privacy/kept_copy.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,10 +163,14 @@ bool unlockWorkingFile(const QString& dataFile)
     const QString connectionString = BuildConnectionString(dataFile);
     // main() began it already; a second start of this step finds it begun.
     Connection::beginConnect(connectionString);
-    if (!Connection::pendingConnectWantsKey(connectionString))
-        return true;
-    TFrmUnlock window(dataFile);
-    return window.exec() == QDialog::Accepted;
+    if (Connection::pendingConnectWantsKey(connectionString)) {
+        TFrmUnlock window(dataFile);
+        if (window.exec() != QDialog::Accepted)
+            return false;
+    }
+    // With the working file's key known: the kept copy must have it too.
+    settleKeptCopyAtStart(dataFile);
+    return true;
 }
 
 } // namespace korimo::privacy

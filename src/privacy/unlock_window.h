@@ -53,7 +53,9 @@ private:
 // The start-up step of main() before the main window: when the working file wants a passphrase
 // (it does not open with the program's password, and could be a keyed Korimo file), asks for it
 // until the key opens the file. False when the user cancelled: the program is to end, the file
-// untouched. A missing or damaged file is not asked about: the main window reports it.
+// untouched. A missing or damaged file is not asked about: the main window reports it. Then the
+// kept copy is given the working file's key where a key change left it otherwise
+// (settleKeptCopyAtStart).
 bool unlockWorkingFile(const QString& dataFile);
 
 } // namespace korimo::privacy

@@ -4,15 +4,18 @@
 #include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
-#include "data/cycle_store.h"
 #include "data/database_key.h"
-#include "data/schema.h"
 #include "platform/file_copy.h"
+#include "privacy/kept_copy.h"
+#include "privacy/key_copy.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
 #include <optional>
+
+#include <unistd.h>
 
 namespace korimo::privacy {
 namespace {
@@ -23,57 +26,22 @@ void setWhy(QString* why, const QString& text)
         *why = text;
 }
 
-void removeCopy(const QString& path)
+// The kept copy, open with the key it has when that is one the program may change: the working
+// file's, or the program's password, under which anyone who knows the program could read it.
+// Not connected when it has another key.
+void openKeptCopy(Connection& keptCopy, const QString& kept, const DatabaseKey* workingKey)
 {
-    if (!path.isEmpty())
-        platform::removeTemporary(path);
-}
-
-// What a file holds, as far as a copy must hold the same.
-struct Contents {
-    int cycles = 0;
-    int days = 0;
-    bool operator==(const Contents&) const = default;
-};
-
-Contents contentsOf(Connection& c)
-{
-    CycleStore store(c);
-    return {store.cycleCount(), store.dayCount()};
-}
-
-// A connection of its own to a file, keyed with key (the program's password when nullptr) and
-// only read: a copy being checked, or the kept copy being copied.
-void openOwn(Connection& c, const QString& path, const DatabaseKey* key)
-{
-    c.setConnectionString(BuildConnectionString(path));
-    c.setReadOnly(true);
-    c.useKey(key);
-}
-
-// The copy opens with the new key, is a sound Korimo file and holds what its source holds.
-void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expected)
-{
-    Connection copy;
-    openOwn(copy, path, key);
-    checkKorimoTables(copy);
-    if (copy.valueText(QStringLiteral("PRAGMA quick_check")) != QLatin1String("ok"))
-        throw Error(QStringLiteral("The new file is damaged."));
-    if (contentsOf(copy) != expected)
-        throw Error(QStringLiteral("The new file does not hold every row."));
-}
-
-// A new file beside target, to be renamed over it once complete; on the pending-deletions list
-// before it exists, with the engine's files beside it, so that a kill leaves nothing the next
-// start does not remove.
-QString newFileBeside(const QString& target)
-{
-    QString why;
-    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), &why,
-                                                  platform::Temporary::Database);
-    if (temporary.isEmpty())
-        throw Error(why);
-    return temporary;
+    for (const DatabaseKey* key : {workingKey, static_cast<const DatabaseKey*>(nullptr)}) {
+        openOwn(keptCopy, kept, key);
+        try {
+            keptCopy.connect();
+            return;
+        } catch (const KeyRefused&) {
+            // Not under this key; perhaps the next.
+        }
+        if (key == nullptr)
+            return;
+    }
 }
 
 } // namespace
@@ -113,23 +81,24 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
     }
     step(KeyChangeStep::Held);
 
+    const QString aside = keptCopyAsideFor(dataFile);
     QString copy;
     QString keptReplacement;
+    bool keptAside = false;
     try {
+        // A change killed halfway whose start could not look (another copy had the file open)
+        // left the kept copy aside: put right first.
+        endInterruptedKeyChange(dataFile, oldKey ? &*oldKey : nullptr);
         copy = newFileBeside(dataFile);
         // Synced: the commit of the copy returns once it is on the disk.
         working->copyTo(copy, newKey);
         step(KeyChangeStep::Copied);
         checkCopy(copy, newKey, contentsOf(*working));
         step(KeyChangeStep::Checked);
-        if (QFileInfo(kept).isFile()) {
+        if (isPlainFile(kept)) {
             Connection keptCopy;
-            openOwn(keptCopy, kept, oldKey ? &*oldKey : nullptr);
-            try {
-                keptCopy.connect();
-            } catch (const KeyRefused&) {
-                // Not under the working file's key: not the program's to change.
-            }
+            openKeptCopy(keptCopy, kept, oldKey ? &*oldKey : nullptr);
+            // Under another passphrase the program does not know it: not the program's to change.
             if (keptCopy.isConnected()) {
                 keptReplacement = newFileBeside(kept);
                 keptCopy.copyTo(keptReplacement, newKey);
@@ -138,12 +107,27 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
             }
         }
         QString reason;
+        if (!keptReplacement.isEmpty()) {
+            // The kept copy first: a kill after the working file's rename must find it under the
+            // new key, and one before it finds the old copy aside for the next start to put back.
+            if (!platform::publishNoReplace(kept, aside, &reason))
+                throw Error(reason);
+            keptAside = true;
+            step(KeyChangeStep::KeptCopySetAside);
+            if (!platform::replaceFile(keptReplacement, kept, &reason))
+                throw Error(reason);
+            keptReplacement.clear();
+            step(KeyChangeStep::KeptCopyReplaced);
+        }
         if (!platform::replaceFile(copy, dataFile, &reason))
             throw Error(reason);
     } catch (const std::exception& e) {
         setWhy(why, QString::fromUtf8(e.what()));
         removeCopy(copy);
         removeCopy(keptReplacement);
+        // Nothing changed: the old kept copy goes back under its name.
+        if (keptAside)
+            platform::replaceFile(aside, kept);
         try {
             working->unlockExclusive();
         } catch (const std::exception&) {
@@ -153,19 +137,16 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
     }
     step(KeyChangeStep::Replaced);
 
-    // From here on the working file has the new key, whatever happens next.
+    // From here on the working file has the new key, whatever happens next, and so has the kept
+    // copy when it was the program's to change: the old one aside has had its day.
+    if (keptAside && ::unlink(QFile::encodeName(aside).constData()) == 0)
+        platform::syncFolder(QFileInfo(aside).absolutePath());
     if (newKey != nullptr)
         setFileKey(dataFile, *newKey);
     else
         forgetFileKey(dataFile);
     working->takeReplacedFile();
     step(KeyChangeStep::Reopened);
-    if (!keptReplacement.isEmpty()) {
-        if (platform::replaceFile(keptReplacement, kept))
-            step(KeyChangeStep::KeptCopyReplaced);
-        else
-            removeCopy(keptReplacement);
-    }
     return KeyChange::Done;
 }
 

@@ -7,6 +7,10 @@
 #include "data/transaction.h"
 #include "platform/dialogs.h"
 
+#include <QVariant>
+
+#include <vector>
+
 namespace korimo::records {
 namespace {
 
@@ -36,6 +40,86 @@ void removeCycleWithDays(const CycleContext& c)
     }
     if (c.cycleDeleted)
         c.cycleDeleted(id);
+}
+
+// The current cycle row as it was typed, for when its save is rolled back: the list must neither
+// show a cycle the file does not hold nor lose what was typed.
+struct TypedCycle {
+    Query::State state;
+    qint64 id;
+    std::vector<QVariant> values;
+};
+
+TypedCycle typedCycle(Query& cycles)
+{
+    TypedCycle typed{cycles.state(), currentCycleId(cycles), {}};
+    for (int column = 0; column < cycles.fieldCount(); ++column)
+        typed.values.push_back(cycles.value(cycles.currentIndex(), column));
+    return typed;
+}
+
+void setValue(Field field, const QVariant& value)
+{
+    if (value.isNull()) {
+        field.clear();
+        return;
+    }
+    switch (field.type()) {
+    case FieldType::Integer: field.setAsInteger(value.toLongLong()); break;
+    case FieldType::Float: field.setAsFloat(value.toDouble()); break;
+    case FieldType::DateTime: field.setAsDateTime(value.toDouble()); break;
+    case FieldType::Text: field.setAsText(value.toString()); break;
+    }
+}
+
+// Reads the list again, as the rollback left the file, and puts the typed row back: a new row as
+// a new row again, a stored one with its typed changes. Whatever fails here stays unsaid: the
+// error that rolled the save back is the one the user is to read.
+void restoreTyped(Query& cycles, const TypedCycle& typed)
+{
+    try {
+        cycles.requery();
+        if (typed.state == Query::State::Insert)
+            cycles.append();
+        else if (!cycles.locate(kId, {typed.id}))
+            return;
+        const int id = cycles.fieldIndex(kId);
+        for (int column = 0; column < cycles.fieldCount(); ++column) {
+            const QVariant& value = typed.values[static_cast<size_t>(column)];
+            if (column != id && cycles.value(cycles.currentIndex(), column) != value)
+                setValue(cycles.field(column), value);
+        }
+    } catch (...) {
+    }
+}
+
+// Gives the stored current cycle exactly one day record for each of its days, dated from its start,
+// through the scratch query: found again by 编号 and 序号 and re-dated, or added; those past its
+// length are deleted.
+void writeDays(Query& scratch, Query& cycles)
+{
+    const qint64 days = cycles.fieldByName(kDays).asInteger();
+    const qint64 id = cycles.fieldByName(kId).asInteger();
+    const double start = cycles.fieldByName(kStart).asDateTime();
+    const QString idText = QString::number(id);
+
+    scratch.close();
+    scratch.setSql(QStringLiteral("select * from Heat where 编号=") + idText);
+    scratch.open();
+    for (qint64 d = 1; d <= days; ++d) {
+        if (scratch.locate(QStringLiteral("编号;序号"), {id, d}))
+            scratch.edit();
+        else
+            scratch.append();
+        scratch.fieldByName(kId).setAsInteger(id);
+        scratch.fieldByName(QStringLiteral("序号")).setAsInteger(d);
+        scratch.fieldByName(QStringLiteral("日期")).setAsDateTime(start + static_cast<double>(d - 1));
+        scratch.post();
+    }
+    scratch.close();
+    scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + idText + QStringLiteral(" and 序号>")
+                   + QString::number(days));
+    scratch.execSql();
 }
 
 } // namespace
@@ -90,33 +174,27 @@ bool saveCycle(QWidget* parent, const CycleContext& c)
         return false;
     }
 
-    if (cycles.state() == Query::State::Browse)
-        cycles.edit();
-    cycles.post();
-
-    const qint64 days = cycles.fieldByName(kDays).asInteger();
-    const qint64 id = cycles.fieldByName(kId).asInteger();
-    const double start = cycles.fieldByName(kStart).asDateTime();
-    const QString idText = QString::number(id);
-
-    Query& scratch = c.scratch;
-    scratch.close();
-    scratch.setSql(QStringLiteral("select * from Heat where 编号=") + idText);
-    scratch.open();
-    for (qint64 d = 1; d <= days; ++d) {
-        if (scratch.locate(QStringLiteral("编号;序号"), {id, d}))
-            scratch.edit();
-        else
-            scratch.append();
-        scratch.fieldByName(kId).setAsInteger(id);
-        scratch.fieldByName(QStringLiteral("序号")).setAsInteger(d);
-        scratch.fieldByName(QStringLiteral("日期")).setAsDateTime(start + static_cast<double>(d - 1));
-        scratch.post();
+    const TypedCycle typed = typedCycle(cycles);
+    bool posted = false;
+    try {
+        // The cycle row and its day records are stored together or not at all: a cycle of 100 days
+        // with 95 day records, or day records dated from a start its row does not hold, is what a
+        // kill or a full disk halfway would leave otherwise.
+        Transaction transaction(c.connection);
+        if (cycles.state() == Query::State::Browse)
+            cycles.edit();
+        cycles.post();
+        posted = true;
+        writeDays(c.scratch, cycles);
+        transaction.commit();
+    } catch (...) {
+        // The day that failed is the rollback's to undo, not the close's to store.
+        c.scratch.cancel();
+        c.scratch.close();
+        if (posted)
+            restoreTyped(cycles, typed);
+        throw;
     }
-    scratch.close();
-    scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + idText + QStringLiteral(" and 序号>")
-                   + QString::number(days));
-    scratch.execSql();
 
     c.selectCurrentCycle();
     if (c.records.isOpen())

@@ -43,7 +43,9 @@ void addCycle(Query& cycles);
 
 // "保存周期": checks the current row, stores it, then gives the cycle exactly one day record for
 // each of its days, dated from the start date, and draws it. False when a check refused it (the
-// message was shown and nothing was stored).
+// message was shown and nothing was stored). The row and its day records are stored in one
+// transaction: an engine error passes on with nothing stored, and the row as it was typed back in
+// the list.
 bool saveCycle(QWidget* parent, const CycleContext& context);
 
 // What every store of a cycle row checks: a 天数 that is there must be one a cycle can have, 1 to

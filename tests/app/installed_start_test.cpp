@@ -2,6 +2,7 @@
 // as writable to their owner as any package's (the tests' user owns them, as root owns /usr), and
 // the user's working file made under XDG_DATA_HOME on the first start. The real program is
 // started offscreen and ended as the desktop ends it.
+#include "process_memory.h"
 #include "program_folder.h"
 
 #include "app/program_paths.h"
@@ -9,7 +10,6 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
-#include "platform/process.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -59,10 +59,13 @@ protected:
     }
 
     // Starts the program, waits until it holds its working file open (it connected), and ends it
-    // as the desktop does at logout. False when it never got that far.
+    // as the desktop does at logout. False when it never got that far. core_limit_ is what the
+    // kernel showed of the running program's core files, started as a shell that allows them
+    // would start it.
     bool startAndEnd()
     {
         QProcess korimo;
+        korimo.setChildProcessModifier(korimo::testing::allowCoreFiles);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), root_.filePath(QStringLiteral("home")));
@@ -72,8 +75,11 @@ protected:
         korimo.start();
         if (!korimo.waitForStarted())
             return false;
-        const bool connected = QTest::qWaitFor(
-            [&] { return QFileInfo::exists(workingFile_) && platform::isFileInUse(workingFile_); }, kStartLimitMs);
+        // Connected, the engine's log lies beside the working file. (Which files the program holds
+        // open is not for another process to see: it may not be read by other processes.)
+        const bool connected = QTest::qWaitFor([&] { return QFileInfo::exists(workingFile_ + QStringLiteral("-wal")); },
+                                               kStartLimitMs);
+        core_limit_ = korimo::testing::coreLimitOf(korimo.processId());
         korimo.terminate();
         if (!korimo.waitForFinished(kStartLimitMs)) {
             korimo.kill();
@@ -83,6 +89,7 @@ protected:
     }
 
     QTemporaryDir root_;
+    std::string core_limit_;
     QString program_;
     QString dataHome_;
     QString workingFile_;
@@ -94,6 +101,10 @@ TEST_F(InstalledKorimo, MakesItsWorkingFileInTheUsersDataAndKeepsItsRowsAcrossSt
 
     ASSERT_TRUE(startAndEnd());
     EXPECT_TRUE(isKorimoDatabase(workingFile_));
+    if (korimo::testing::mayAllowCoreFiles()) {
+        // No core file may hold what the program had in memory: the user's rows, a key.
+        EXPECT_EQ(core_limit_, "0 0");
+    }
     // Its own, not for the others on the machine: it holds the user's cycles.
     EXPECT_EQ(QFileInfo(workingFile_).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 

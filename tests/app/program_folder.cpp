@@ -11,16 +11,21 @@
 
 namespace korimo::testing {
 
-ProgramFolder::ProgramFolder()
+ProgramFolder::ProgramFolder() : ProgramFolder(QString())
 {
-    QDir(dir_.path()).mkpath(QStringLiteral("Data"));
+}
+
+ProgramFolder::ProgramFolder(const QString& inside)
+    : path_(inside.isEmpty() ? dir_.path() + QLatin1Char('/') : dir_.filePath(inside) + QLatin1Char('/'))
+{
+    QDir(path_).mkpath(QStringLiteral("Data"));
     createDatabaseFile(dataFile(), QLatin1String(kDatabasePassword));
     createDatabaseFile(demoFile(), QLatin1String(kDatabasePassword));
 }
 
 QString ProgramFolder::path() const
 {
-    return dir_.path() + QLatin1Char('/');
+    return path_;
 }
 
 QString ProgramFolder::dataFile() const

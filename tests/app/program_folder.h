@@ -16,6 +16,9 @@ namespace korimo::testing {
 class ProgramFolder {
 public:
     ProgramFolder();
+    // The program folder at inside, a path under a fresh temporary folder whose names may hold any
+    // character ("p;Data Source=..."); its folders are made.
+    explicit ProgramFolder(const QString& inside);
     // The folder with its trailing separator, as the main window takes it.
     QString path() const;
     QString dataFile() const;
@@ -35,6 +38,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString path_; // with its trailing separator
 };
 
 } // namespace korimo::testing

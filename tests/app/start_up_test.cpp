@@ -6,9 +6,11 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "file_contents.h"
 #include "modal_driver.h"
 #include "privacy/unlock_window.h"
 #include "program_folder.h"
+#include "read_only_folder.h"
 #include "scripted_dialogs.h"
 #include "window_driver.h"
 
@@ -161,4 +163,73 @@ TEST_F(StartUp, CancellingThePassphraseQuestionEndsTheStartWithoutABox)
     QFile file(folder.dataFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// A folder may be named anything: Korimo in a folder whose name holds ";" or reads like a
+// connection string ("p;Data Source=<another folder>") starts on its own working file, and never
+// opens the file that such a name points at.
+TEST(StartUpInAnyFolder, OpensItsOwnWorkingFileWhateverTheFolderIsNamed)
+{
+    ProgramFolder decoy;
+    decoy.addCycle(QDate(2009, 1, 1), 28, QStringLiteral("decoy"));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray decoyBefore = bytesOf(decoy.dataFile());
+    for (const QString& name : {QStringLiteral("semi;colon"), QStringLiteral("p;Data Source=") + decoy.path()}) {
+        SCOPED_TRACE(name.toStdString());
+        ProgramFolder folder(name);
+        folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("own"), {{36.3, true}, {36.5}});
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TFrm_Main> w = start(folder);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(Q1(*w)->recordCount(), 1);
+        EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("own"));
+        EXPECT_EQ(Series1(*w).count(), 2);
+        w->close();
+    }
+    EXPECT_TRUE(bytesOf(decoy.dataFile()) == decoyBefore);
+    EXPECT_FALSE(QFile::exists(decoy.dataFile() + QStringLiteral("-wal"))) << "the decoy was opened";
+}
+
+// A data folder that cannot be written (a read-only medium, a folder of another user's): Korimo
+// still shows the data and says, in Chinese, that changes cannot be stored; the grids take no
+// typing and the commands that would store say why they do not. No English box, nothing written.
+TEST(StartUpReadOnly, ShowsTheDataAndSaysThatChangesCannotBeStored)
+{
+    ProgramFolder folder;
+    folder.addCycle(QDate(2010, 1, 1), 28, QStringLiteral("kept"), {{36.3, true}, {36.5}});
+    const QString dataFolder = folder.path() + QStringLiteral("Data");
+    const QStringList names = namesIn(dataFolder);
+    const QByteArray before = readAll(folder.dataFile());
+    ScriptedDialogs dialogs;
+    {
+        ReadOnlyFolder readOnly(dataFolder);
+        const std::unique_ptr<TFrm_Main> w = start(folder);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_TRUE(dialogs.texts(Kind::Error).isEmpty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(
+            dialogs.texts(Kind::Message),
+            QStringList{QStringLiteral("不能写入数据文件（%1）：它或它所在的文件夹是只读的，或者您没有写入的权限。"
+                                       "Korimo 只显示其中的数据，所做的修改不能保存。")
+                            .arg(folder.dataFile())});
+        ASSERT_EQ(Q1(*w)->recordCount(), 1);
+        EXPECT_EQ(Q1(*w)->fieldByName(QStringLiteral("说明")).asText(), QStringLiteral("kept"));
+        EXPECT_EQ(Series1(*w).count(), 2);
+        EXPECT_TRUE(DBGrid1(*w)->isReadOnly());
+        EXPECT_TRUE(DBGrid2(*w)->isReadOnly());
+
+        dialogs.clear();
+        for (QPushButton* command : {Button1(*w), Button2(*w), Button3(*w), Button4(*w)})
+            QTest::mouseClick(command, Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts(), QStringList(4, QStringLiteral("数据文件是只读的，修改不能保存！")));
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_EQ(namesIn(dataFolder), names) << "nothing made beside the working file";
+    EXPECT_TRUE(readAll(folder.dataFile()) == before);
 }

@@ -33,6 +33,15 @@ inline const QString kRestoreDone = QStringLiteral("数据恢复成功！请重�
 inline const QString kRestoreFailed = QStringLiteral(
     "数据恢复失败，请检查备份的数据路径是否正确以及是否其它电脑的本系统程序都已停止运行！");
 
+// A chosen file that does not open with the program's password, and could be a backup with a
+// passphrase as well as a damaged file: nothing tells the two apart.
+inline const QString kAskPassphrase = QStringLiteral(
+    "这个文件不能用本程序的密码打开：它可能是设置了密码的备份，也可能已损坏。如果它设置了密码，请输入这个备份的密码：");
+inline const QString kWrongPassphrase = QStringLiteral(
+    "用这个密码也不能打开所选文件：密码不正确，或者文件已损坏。请重新输入所选备份文件的密码：");
+inline const char* const kPassphraseNotGiven =
+    "所选文件不能用本程序的密码打开（它可能设置了密码，也可能已损坏），没有输入它的密码。";
+
 inline const QStringList kOldNotes = {QStringLiteral("old 1"), QStringLiteral("old 2")};
 
 // The restore's failure message with its reason on the line below.

@@ -22,8 +22,6 @@ using namespace korimo::testing;
 namespace {
 
 const QString kBackupKeyed = kBackupDone + QStringLiteral("\n备份文件使用您设置的密码加密，恢复时需要输入这个密码。");
-const QString kAskPassphrase = QStringLiteral("所选的备份文件设置了密码。请输入这个备份的密码：");
-const QString kWrongPassphrase = QStringLiteral("密码不正确。请重新输入所选备份文件的密码：");
 
 Secret secretOf(const QString& text)
 {
@@ -162,7 +160,7 @@ TEST_F(PassphraseWindowTest, ARestoreWhosePassphraseIsNotGivenChangesNothing)
     dialogs.givePassphrase(std::nullopt);
     restore(chosen);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Passphrase), QStringList{kAskPassphrase});
-    EXPECT_EQ(messages(), QStringList{failedBecause("所选文件设置了密码，没有输入它的密码。")});
+    EXPECT_EQ(messages(), QStringList{failedBecause(kPassphraseNotGiven)});
     expectWorkingFileKept();
 }
 

@@ -99,6 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "第1条体温记录的体温不是有限的数。"},
         RefusedRestore{"TextForDays", "update Comment set 天数 = 'twenty' where 编号 = 2",
                        "第2个周期的天数是文字，应为整数。"},
+        // A cycle numbered 0 or below is one no day record of the program can reach. The file
+        // lists its cycles by 编号, so it comes first.
+        RefusedRestore{"CycleIdZero", "update Comment set 编号 = 0 where 编号 = 3", "第1个周期的编号为0，应大于0。"},
+        RefusedRestore{"CycleIdNegative",
+                       "update Heat set 编号 = -1 where 编号 = 2\n"
+                       "update Comment set 编号 = -1 where 编号 = 2",
+                       "第1个周期的编号为-1，应大于0。"},
+        RefusedRestore{"FlagNeitherYesNorNo", "update Heat set 月经 = 'x' where 编号 = 1 and 序号 = 2",
+                       "第2条体温记录的月经为“x”，应为“√”或“－”。"},
+        RefusedRestore{"FlagInWords", "update Heat set 同房 = '是' where 编号 = 2",
+                       "第3条体温记录的同房为“是”，应为“√”或“－”。"},
+        RefusedRestore{"FlagAsANumber", "update Heat set 同房 = 1 where 编号 = 1 and 序号 = 1",
+                       "第1条体温记录的同房为“1”，应为“√”或“－”。"},
         RefusedRestore{"TriggerInTheFile", "create trigger wipe after update on Heat begin delete from Heat; end",
                        "所选文件含有本系统的数据文件所没有的触发器“wipe”。"}),
     [](const ::testing::TestParamInfo<RefusedRestore>& refused) { return std::string(refused.param.name); });
@@ -129,6 +142,28 @@ TEST_F(WindowTest, ValuesTheGridOnceAcceptedStillRestore)
     EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat where 编号=5 and 序号>28")), 2);
     EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat where 编号=2 and 序号=30")), 1);
     EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Comment")), 4);
+}
+
+// A flag is "√" or "－", or empty (a day record the grid once stored without one): each restores
+// as it is.
+TEST_F(WindowTest, EveryFlagKorimoWritesStillRestores)
+{
+    const QString chosen = restoreSource({QStringLiteral("a")});
+    {
+        Connection c;
+        c.setConnectionString(BuildConnectionString(chosen));
+        c.execute(
+            QStringLiteral("insert into Heat (编号, 序号, 月经, 同房) values (1, 1, '√', '－'), (1, 2, '－', '√'), "
+                           "(1, 3, '', ''), (1, 4, null, null)"));
+    }
+    control<QLineEdit>(*window, "Edit2")->setText(chosen);
+    dialogs.answer(true);
+    click(control<QPushButton>(*window, "Button5"));
+    EXPECT_EQ(dialogs.texts(), QStringList({kRestoreQuestion, kRestoreDone}));
+    for (const char* kept : {"序号 = 1 and 月经 = '√' and 同房 = '－'", "序号 = 2 and 月经 = '－' and 同房 = '√'",
+                             "序号 = 3 and 月经 = '' and 同房 = ''", "序号 = 4 and 月经 is null and 同房 is null"})
+        EXPECT_EQ(rowsIn(folder.dataFile(), QStringLiteral("select * from Heat where ") + QString::fromUtf8(kept)), 1)
+            << kept;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "core/error.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <utility>
 
 namespace korimo::testing {
@@ -33,6 +36,14 @@ QStringList ScriptedDialogs::texts(Kind kind) const
     return out;
 }
 
+void ScriptedDialogs::record(Shown shown)
+{
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            shown.windows << window->objectName();
+    shown_.push_back(std::move(shown));
+}
+
 bool ScriptedDialogs::nextAnswer()
 {
     if (answers_.empty()) {
@@ -61,46 +72,46 @@ std::optional<QString> ScriptedDialogs::nextFile()
 
 void ScriptedDialogs::message(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Message, QStringLiteral("Korimo"), text, {}, {}});
+    record({Kind::Message, QStringLiteral("Korimo"), text, {}, {}, {}});
 }
 
 bool ScriptedDialogs::confirm(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Confirm, QStringLiteral("Confirm"), text, {}, {}});
+    record({Kind::Confirm, QStringLiteral("Confirm"), text, {}, {}, {}});
     return nextAnswer();
 }
 
 bool ScriptedDialogs::warningQuestion(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Warning, QStringLiteral("Warning"), text, {}, {}});
+    record({Kind::Warning, QStringLiteral("Warning"), text, {}, {}, {}});
     return nextAnswer();
 }
 
 bool ScriptedDialogs::question(QWidget*, const QString& caption, const QString& text)
 {
-    shown_.push_back({Kind::Question, caption, text, {}, {}});
+    record({Kind::Question, caption, text, {}, {}, {}});
     return nextAnswer();
 }
 
 bool ScriptedDialogs::confirmOkCancel(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::OkCancel, QStringLiteral("Confirm"), text, {}, {}});
+    record({Kind::OkCancel, QStringLiteral("Confirm"), text, {}, {}, {}});
     return nextAnswer();
 }
 
 void ScriptedDialogs::error(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Error, QStringLiteral("Korimo"), text, {}, {}});
+    record({Kind::Error, QStringLiteral("Korimo"), text, {}, {}, {}});
 }
 
 void ScriptedDialogs::information(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Information, QStringLiteral("Korimo"), text, {}, {}});
+    record({Kind::Information, QStringLiteral("Korimo"), text, {}, {}, {}});
 }
 
 std::optional<Secret> ScriptedDialogs::askPassphrase(QWidget*, const QString& text)
 {
-    shown_.push_back({Kind::Passphrase, QStringLiteral("Korimo"), text, {}, {}});
+    record({Kind::Passphrase, QStringLiteral("Korimo"), text, {}, {}, {}});
     if (passphrases_.empty())
         return std::nullopt;
     std::optional<QString> given = passphrases_.front();
@@ -112,7 +123,7 @@ std::optional<Secret> ScriptedDialogs::askPassphrase(QWidget*, const QString& te
 
 std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, const QDate& proposed)
 {
-    shown_.push_back({Kind::Date, QStringLiteral("Korimo"), text, {}, proposed});
+    record({Kind::Date, QStringLiteral("Korimo"), text, {}, proposed, {}});
     if (dates_.empty())
         return std::nullopt;
     const std::optional<QDate> date = dates_.front();
@@ -122,13 +133,13 @@ std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, con
 
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter, const QString& fileName)
 {
-    shown_.push_back({Kind::Open, QString(), filter, fileName, {}});
+    record({Kind::Open, QString(), filter, fileName, {}, {}});
     return nextFile();
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& filter, const QString& fileName)
 {
-    shown_.push_back({Kind::Save, QString(), filter, fileName, {}});
+    record({Kind::Save, QString(), filter, fileName, {}, {}});
     return nextFile();
 }
 

@@ -23,6 +23,9 @@ public:
         QString text;     // message text, or the filter for file dialogs
         QString fileName; // proposed file name (file dialogs only)
         QDate date;       // proposed day (date questions only)
+        // The object names of the top-level windows that were visible when it came: what it
+        // would have had to share the screen with (a progress window must never cover a question).
+        QStringList windows;
     };
 
     ScriptedDialogs();
@@ -68,6 +71,7 @@ public:
     std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& fileName) override;
 
 private:
+    void record(Shown shown);
     bool nextAnswer();
     std::optional<QString> nextFile();
 

@@ -3,10 +3,14 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "error_of.h"
+#include "file_contents.h"
 #include "peer_process.h"
+#include "read_only_folder.h"
 #include "temp_database.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,11 +19,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 using namespace korimo;
+using korimo::testing::errorOf;
+using korimo::testing::namesIn;
+using korimo::testing::readAll;
+using korimo::testing::ReadOnlyFolder;
 using korimo::testing::rowsIn;
 using korimo::testing::TempDatabase;
 
@@ -84,6 +93,33 @@ TEST(ConnectionString, ParsesItsParts)
     EXPECT_EQ(p.dataSource, QStringLiteral("/a b/数据.mdb"));
 }
 
+// A folder may be named anything: the path comes back from the connection string exactly as it
+// went in, whatever separators, keys or quotes it holds.
+TEST(ConnectionString, EveryPathComesBackAsItWent)
+{
+    const char* const paths[] = {
+        "/home/u/semi;colon/Data/Data.mdb",
+        "/home/u/p;Data Source=/elsewhere/Data/Data.mdb",
+        "/home/u/p;data source=/elsewhere;/Data/Data.mdb",
+        "/home/u/a=b/Data/Data.mdb",
+        "/home/u/\"quoted\" and 'single'/Data/Data.mdb",
+        "/home/u/x;Persist Security Info=False/Data/Data.mdb",
+        "/home/u/Data/Data.mdb;Persist Security Info=False",
+        "/home/u/;Provider=Other;Jet OLEDB:database password=other;/Data.mdb",
+        "/home/u/ blanks at both ends /Data/Data.mdb ",
+        "/home/u/;;/Data/Data.mdb;",
+        "/home/u/数据;备份=旧/Data/Data.mdb",
+        "",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        const ConnectionParameters p = parseConnectionString(BuildConnectionString(QString::fromUtf8(path)));
+        EXPECT_EQ(p.dataSource.toStdString(), path);
+        EXPECT_EQ(p.password.toStdString(), "tundrave");
+        EXPECT_EQ(p.provider.toStdString(), "Microsoft.Jet.OLEDB.4.0");
+    }
+}
+
 TEST(ConnectionString, DatabaseFilesLieUnderTheProgramFolder)
 {
     EXPECT_EQ(dataFilePath(QStringLiteral("/opt/korimo/")), QStringLiteral("/opt/korimo/Data/Data.mdb"));
@@ -96,6 +132,47 @@ TEST(Connection, MissingFileFailsAndIsNeverCreated)
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
     EXPECT_EQ(connectError(BuildConnectionString(path)), QStringLiteral("Could not find file '%1'.").arg(path));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The working file of a folder whose name reads like a connection string is the one opened, and
+// the file such a name points at is never touched.
+TEST(Connection, OpensTheFileOfAFolderWhatEverItsNameHolds)
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString decoy = elsewhere.filePath(QStringLiteral("Data/Data.mdb"));
+    const QString folders[] = {
+        root.filePath(QStringLiteral("semi;colon")),
+        root.filePath(QStringLiteral("p;Data Source=") + elsewhere.path()),
+        root.filePath(QStringLiteral(" p;data source=") + elsewhere.path()
+                      + QStringLiteral(";Persist Security Info=False ")),
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(decoy).path()));
+    createDatabaseFile(decoy, QLatin1String(kDatabasePassword));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray decoyBefore = bytesOf(decoy);
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString path = folder + QStringLiteral("/Data/Data.mdb");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        createDatabaseFile(path, QLatin1String(kDatabasePassword));
+        Connection conn;
+        conn.setConnectionString(BuildConnectionString(path));
+        try {
+            conn.connect();
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        conn.execute(QStringLiteral("insert into Comment (天数) values (1)"));
+        conn.disconnect();
+        EXPECT_EQ(rowsIn(path, QStringLiteral("select * from Comment")), 1);
+    }
+    EXPECT_TRUE(bytesOf(decoy) == decoyBefore) << "the file the name points at was written";
+    EXPECT_FALSE(QFileInfo::exists(decoy + QStringLiteral("-wal"))) << "the file the name points at was opened";
 }
 
 TEST(Connection, WrongPasswordFailsOnConnect)
@@ -154,6 +231,70 @@ TEST(Connection, ReadOnlyConnectionRefusesEveryWrite)
     EXPECT_THROW(q.post(), Error);
     EXPECT_EQ(q.state(), Query::State::Insert);
     EXPECT_THROW(conn.execute(QStringLiteral("delete * from Heat where 编号=1")), Error);
+}
+
+// A working file that this process cannot write (its folder or the file itself is read-only, or
+// both, as on a read-only medium) still opens, for reading: its rows are shown, nothing is made
+// beside it, and every write is refused with a reason in the user's words.
+TEST(Connection, AFileThatCannotBeWrittenOpensForReadingOnly)
+{
+    struct Case {
+        const char* what;
+        bool usedBefore; // opened by a session before (which leaves it logging ahead)
+        bool folderReadOnly;
+        bool fileReadOnly;
+        const char* name = "Data.mdb";
+    };
+    const Case cases[] = {
+        {"writable", true, false, false},
+        {"folder read-only, file used before", true, true, false},
+        {"folder read-only, file fresh", false, true, false},
+        {"file read-only", true, false, true},
+        {"folder and file read-only, file fresh", false, true, true},
+        {"folder and file read-only, file used before", true, true, true},
+        // The engine is given such a file by a name of the form "file:...?immutable=1".
+        {"file read-only, named like such a name", true, false, true, "file:a?b#c%41;d=e&immutable=0.mdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDatabase db(QString::fromUtf8(c.name));
+        if (c.usedBefore) {
+            Connection before;
+            before.setConnectionString(db.connectionString());
+            korimo::testing::storeCycle(before, QDate(2010, 1, 1), 2, QStringLiteral("kept"));
+        }
+        const QStringList names = namesIn(db.folder());
+        const QByteArray bytes = readAll(db.path());
+        const bool writable = !c.folderReadOnly && !c.fileReadOnly;
+        std::optional<ReadOnlyFolder> readOnly;
+        if (!writable)
+            readOnly.emplace(c.folderReadOnly ? db.folder() : QString(),
+                             c.fileReadOnly ? QStringList{db.path()} : QStringList{});
+        {
+            Connection conn;
+            conn.setConnectionString(db.connectionString());
+            try {
+                conn.connect();
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(conn.isWritable(), writable);
+            EXPECT_EQ(conn.valueText(QStringLiteral("select count(*) from Comment")).toStdString(),
+                      c.usedBefore ? "1" : "0");
+            const QString refused = errorOf(
+                [&] { conn.execute(QStringLiteral("insert into Comment (天数) values (1)")); });
+            if (writable)
+                EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+            else
+                EXPECT_TRUE(refused.startsWith(QStringLiteral("修改不能保存：数据文件或它所在的文件夹是只读的")))
+                    << refused.toStdString();
+        }
+        if (!writable) {
+            EXPECT_EQ(namesIn(db.folder()), names) << "nothing made beside it";
+            EXPECT_TRUE(readAll(db.path()) == bytes);
+        }
+    }
 }
 
 TEST(Connection, DisconnectClosesQueriesAndRollsBack)

@@ -138,6 +138,30 @@ TEST(DatabaseKey, ABackupOfAKeyedFileTakesItsKey)
     EXPECT_EQ(connectResult(withEnginePassphrase(backup, "secret words")), kConnected);
 }
 
+// A file keyed with a key begins with its salt: a start tells a kept copy under another key by
+// its first bytes, without deriving anything.
+TEST(DatabaseKey, AFileKeyedWithAKeyBeginsWithItsSalt)
+{
+    TempDatabase db;
+    QTemporaryDir dir;
+    Connection conn;
+    conn.setConnectionString(db.connectionString());
+    const DatabaseKey key = DatabaseKey::forNewFile(secret("correct horse"));
+    const auto copyUnder = [&](const char* name, const DatabaseKey* k) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile(path).open(QIODevice::WriteOnly);
+        conn.copyTo(path, k);
+        return path;
+    };
+    const QString keyed = copyUnder("keyed.mdb", &key);
+    EXPECT_TRUE(key.mayBeKeyOf(keyed));
+    EXPECT_TRUE(DatabaseKey::forFile(keyed, secret("correct horse")).mayBeKeyOf(keyed));
+    EXPECT_FALSE(key.mayBeKeyOf(copyUnder("program.mdb", nullptr)));
+    const DatabaseKey other = DatabaseKey::forNewFile(secret("correct horse"));
+    EXPECT_FALSE(key.mayBeKeyOf(copyUnder("other.mdb", &other)));
+    EXPECT_FALSE(key.mayBeKeyOf(dir.filePath(QStringLiteral("missing.mdb"))));
+}
+
 // Only a file that could be a keyed Korimo file gets the question for a passphrase; a damaged or
 // foreign one goes on to the error box.
 TEST(DatabaseKey, OnlyAFileThatLooksEncryptedThroughoutCouldBeKeyed)

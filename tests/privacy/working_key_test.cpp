@@ -6,6 +6,8 @@
 #include "data/query.h"
 #include "peer_process.h"
 #include "platform/process.h"
+#include "privacy/kept_copy.h"
+#include "scripted_dialogs.h"
 #include "working_folder.h"
 
 #include <QCryptographicHash>
@@ -50,8 +52,10 @@ QStringList filesBesideTheLog(const QString& folder)
     return files;
 }
 
-// The copy a restore kept of the file it replaced: the working file's rows under its key.
-void keepACopy(const QString& dataFile, const QString& passphrase)
+// The copy a restore kept of the file it replaced: the working file's rows under its key, or
+// under the program's password when keptUnderProgramPassword (as a key change before this one
+// could leave it when it was killed).
+void keepACopy(const QString& dataFile, const QString& passphrase, bool keptUnderProgramPassword = false)
 {
     Connection c;
     c.setConnectionString(BuildConnectionString(dataFile));
@@ -61,7 +65,10 @@ void keepACopy(const QString& dataFile, const QString& passphrase)
     c.useKey(key ? &*key : nullptr);
     const QString kept = backup::keptCopyFor(dataFile);
     QFile(kept).open(QIODevice::WriteOnly);
-    c.backupTo(kept);
+    if (keptUnderProgramPassword)
+        c.copyTo(kept, nullptr);
+    else
+        c.backupTo(kept);
 }
 
 int dayRowsIn(const QString& path, const QString& passphrase)
@@ -176,6 +183,31 @@ TEST(WorkingKey, TheCopyARestoreKeptTakesTheNewKeyWhenItHadTheOldOne)
     EXPECT_EQ(opensWith(folder.dataFile(), QStringLiteral("pass B")), "passphrase");
 }
 
+// One under the program's password while the working file has a passphrase, as a change killed
+// halfway used to leave it, is open to anyone who knows the program: it takes the new key too.
+TEST(WorkingKey, AKeptCopyUnderTheProgramsPasswordTakesTheNewKeyToo)
+{
+    WorkingFolder folder;
+    folder.conn.disconnect();
+    keyWithPassphrase(folder.dataFile(), QStringLiteral("旧 old"));
+    keepACopy(folder.dataFile(), QStringLiteral("旧 old"), true);
+    setFileKey(folder.dataFile(), DatabaseKey::forFile(folder.dataFile(), secretOf(QStringLiteral("旧 old"))));
+    const QString kept = backup::keptCopyFor(folder.dataFile());
+    ASSERT_EQ(opensWith(kept, QString()), "program");
+
+    const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("新 new")));
+    std::vector<KeyChangeStep> steps;
+    ASSERT_EQ(changeWorkingKey(folder, &key, nullptr, [&](KeyChangeStep s) { steps.push_back(s); }), KeyChange::Done);
+    EXPECT_EQ(steps,
+              (std::vector<KeyChangeStep>{KeyChangeStep::Held, KeyChangeStep::Copied, KeyChangeStep::Checked,
+                                          KeyChangeStep::KeptCopyCopied, KeyChangeStep::KeptCopySetAside,
+                                          KeyChangeStep::KeptCopyReplaced, KeyChangeStep::Replaced,
+                                          KeyChangeStep::Reopened}));
+    EXPECT_EQ(opensWith(kept, QStringLiteral("新 new")), "passphrase");
+    EXPECT_EQ(dayRowsIn(kept, QStringLiteral("新 new")), 59);
+    EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
+}
+
 // A kill at any moment of the change leaves a working file that opens, with the old key or the
 // new one, holding every row; what the killed change left behind goes at the next start.
 TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
@@ -195,9 +227,10 @@ TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
         {KeyChangeStep::Copied, "copied"},
         {KeyChangeStep::Checked, "checked"},
         {KeyChangeStep::KeptCopyCopied, "kept copy copied"},
+        {KeyChangeStep::KeptCopySetAside, "kept copy set aside"},
+        {KeyChangeStep::KeptCopyReplaced, "kept copy replaced"},
         {KeyChangeStep::Replaced, "replaced"},
         {KeyChangeStep::Reopened, "reopened"},
-        {KeyChangeStep::KeptCopyReplaced, "kept copy replaced"},
     };
     for (const Case& c : cases) {
         for (const auto& [step, stepName] : steps) {
@@ -233,9 +266,20 @@ TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
             }
             EXPECT_EQ(dayRowsIn(folder.dataFile(), replaced ? c.to : c.from), 59);
 
-            // The next start clears what the kill left behind.
+            // The next start clears what the kill left behind and, once the user gave the working
+            // file's passphrase, looks after the kept copy.
             platform::PendingDeletions(userData.filePath(QStringLiteral("korimo/pending-deletions"))).run();
+            const QString passphrase = replaced ? c.to : c.from;
+            if (!passphrase.isEmpty())
+                setFileKey(folder.dataFile(), DatabaseKey::forFile(folder.dataFile(), secretOf(passphrase)));
+            ScriptedDialogs dialogs;
+            privacy::settleKeptCopyAtStart(folder.dataFile());
+            EXPECT_EQ(dialogs.texts(), QStringList());
             EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
+            // The kept copy has the working file's key, never an old one that others may know.
+            const QString kept = backup::keptCopyFor(folder.dataFile());
+            EXPECT_EQ(opensWith(kept, passphrase), passphrase.isEmpty() ? "program" : "passphrase");
+            EXPECT_EQ(dayRowsIn(kept, passphrase), 59);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "cycle_database.h"
 #include "data/values.h"
+#include "error_of.h"
 #include "records/cycle_editing.h"
 #include "scripted_dialogs.h"
 
@@ -125,6 +126,64 @@ TEST(SaveCycle, ANewStartDateRedatesEveryDayAndKeepsItsReadings)
         EXPECT_EQ(days[d].date, QDate(2011, 3, 5 + d));
         ASSERT_TRUE(days[d].temperature.has_value());
         EXPECT_NEAR(*days[d].temperature, 36.4 + 0.1 * d, 1e-9);
+    }
+}
+
+// An engine error halfway through the day records (a full disk, say) stores nothing of the save:
+// neither the cycle row nor any day record, whether the cycle is new or lengthened and moved. The
+// list keeps what was typed, so that the save can be run again once the cause is gone.
+TEST(SaveCycle, AnEngineErrorHalfwayStoresNothingAndKeepsWhatWasTyped)
+{
+    struct Case {
+        const char* name;
+        bool existing; // a stored cycle of 30 days lengthened to 60 and moved, or a new one of 60
+    };
+    for (const Case& c : {Case{"new", false}, Case{"existing", true}}) {
+        SCOPED_TRACE(c.name);
+        CycleDatabase data;
+        qint64 id = 0;
+        if (c.existing) {
+            id = data.addCycle(QDate(2010, 1, 1), 30, QStringLiteral("c"), std::vector<TestDay>(30, TestDay(36.5)));
+            data.cycles.fieldByName(kDays).setAsInteger(60);
+            data.cycles.fieldByName(kStart).setAsDateTime(toDateTimeValue(QDate(2010, 3, 1)));
+        } else {
+            typeNewCycle(data.cycles, QStringLiteral("2010-03-01"), QStringLiteral("60"));
+        }
+        data.connection.execute(QStringLiteral("create trigger refuse before insert on Heat when new.序号 = 45 "
+                                               "begin select raise(abort, 'database or disk is full'); end"));
+        const Query::State typedState = data.cycles.state();
+        ScriptedDialogs dialogs;
+
+        EXPECT_EQ(korimo::testing::errorOf([&] { saveCycle(nullptr, data.context()); }),
+                  QStringLiteral("database or disk is full"));
+        EXPECT_FALSE(data.connection.inTransaction());
+        EXPECT_EQ(data.selections, 0);
+        EXPECT_EQ(data.storedRows(QStringLiteral("select * from Comment")), c.existing ? 1 : 0);
+        EXPECT_EQ(data.storedRows(QStringLiteral("select * from Comment where 天数=30")), c.existing ? 1 : 0);
+        if (c.existing) {
+            const std::vector<StoredDay> days = data.storedDays(id);
+            ASSERT_EQ(days.size(), 30u);
+            EXPECT_EQ(days.front().date, QDate(2010, 1, 1)) << "re-dated without its cycle";
+            EXPECT_EQ(days.back().date, QDate(2010, 1, 30));
+        }
+        EXPECT_EQ(data.storedRows(QStringLiteral("select * from Heat")), c.existing ? 30 : 0);
+        EXPECT_EQ(data.cycles.rowCount(), 1);
+        EXPECT_EQ(data.cycles.state(), typedState) << "the typed row stays typed";
+        EXPECT_EQ(data.cycles.fieldByName(kDays).asInteger(), 60);
+        EXPECT_EQ(toDate(data.cycles.fieldByName(kStart).asDateTime()), QDate(2010, 3, 1));
+        EXPECT_EQ(currentCycleId(data.cycles), id);
+
+        data.connection.execute(QStringLiteral("drop trigger refuse"));
+        ASSERT_TRUE(saveCycle(nullptr, data.context()));
+        const qint64 saved = currentCycleId(data.cycles);
+        EXPECT_TRUE(!c.existing || saved == id);
+        const std::vector<StoredDay> days = data.storedDays(saved);
+        ASSERT_EQ(days.size(), 60u);
+        EXPECT_EQ(days.back().date, QDate(2010, 4, 29));
+        if (c.existing) {
+            EXPECT_EQ(days.front().temperature, 36.5);
+        }
+        EXPECT_TRUE(dialogs.shown().empty());
     }
 }
 

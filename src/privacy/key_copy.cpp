@@ -1,0 +1,77 @@
+#include "privacy/key_copy.h"
+
+#include "core/error.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/cycle_store.h"
+#include "data/database_key.h"
+#include "data/schema.h"
+#include "platform/file_copy.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace korimo::privacy {
+
+void openOwn(Connection& c, const QString& path, const DatabaseKey* key)
+{
+    c.setConnectionString(BuildConnectionString(path));
+    c.setReadOnly(true);
+    c.useKey(key);
+}
+
+bool opensWith(const QString& path, const DatabaseKey* key)
+{
+    Connection c;
+    openOwn(c, path, key);
+    try {
+        c.connect();
+    } catch (const Error&) {
+        // Another key, or a file the engine cannot read at all: either way not this key's.
+        return false;
+    }
+    return true;
+}
+
+Contents contentsOf(Connection& c)
+{
+    CycleStore store(c);
+    return {store.cycleCount(), store.dayCount()};
+}
+
+QString newFileBeside(const QString& target)
+{
+    QString why;
+    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), &why,
+                                                  platform::Temporary::Database);
+    if (temporary.isEmpty())
+        throw Error(why);
+    return temporary;
+}
+
+void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expected)
+{
+    Connection copy;
+    openOwn(copy, path, key);
+    checkKorimoTables(copy);
+    if (copy.valueText(QStringLiteral("PRAGMA quick_check")) != QLatin1String("ok"))
+        throw Error(QStringLiteral("The new file is damaged."));
+    if (contentsOf(copy) != expected)
+        throw Error(QStringLiteral("The new file does not hold every row."));
+}
+
+void removeCopy(const QString& path)
+{
+    if (!path.isEmpty())
+        platform::removeTemporary(path);
+}
+
+bool isPlainFile(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace korimo::privacy
