@@ -44,6 +44,29 @@ ChartOverlay coverlineOverlay(const TemperatureShift& shift)
     return overlay;
 }
 
+ChartOverlay analysisOverlay(const ChartFindings& findings)
+{
+    ChartOverlay overlay;
+    if (findings.coverline) {
+        overlay.level = findings.coverline;
+        overlay.levelLabel = findings.coverlineLabel;
+    }
+    if (findings.firstHigherDay)
+        overlay.day = *findings.firstHigherDay;
+    if (findings.fertileWindow)
+        overlay.fertileBand = ChartBand{static_cast<double>(findings.fertileWindow->firstDay),
+                                        static_cast<double>(findings.fertileWindow->lastDay),
+                                        QStringLiteral("易孕期(估计)")};
+    if (findings.ovulationDay)
+        overlay.dayLines.push_back({static_cast<double>(*findings.ovulationDay), QStringLiteral("排卵日(估计)")});
+    if (findings.expectedNextStartDay)
+        overlay.dayLines.push_back(
+            {static_cast<double>(*findings.expectedNextStartDay), QStringLiteral("下次月经(估计)")});
+    for (const int day : findings.disturbedDays)
+        overlay.hollowDays.push_back(day);
+    return overlay;
+}
+
 ChartOverlay coverlineOverlayOf(const Chart& chart)
 {
     const ChartSeries& line = chart.lineSeries();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/cycle_records.h"
+#include "analysis/cycle_state.h"
 #include "chart/chart.h"
 
 namespace korimo::analysis {
@@ -10,6 +11,12 @@ namespace korimo::analysis {
 ChartOverlay coverlineOverlay(const TemperatureShift& shift);
 // "36.40": the coverline with two decimals, as the analysis window and the report show it.
 QString coverlineText(const TemperatureShift& shift);
+
+// Everything the program finds in a cycle, as its chart shows it beside the curve: the coverline
+// and the first higher day as coverlineOverlay draws them, the fertile window as a light band
+// labelled "易孕期(估计)", the estimated ovulation and the expected next start as labelled lines,
+// and the readings left out of the rule as hollow points.
+ChartOverlay analysisOverlay(const ChartFindings& findings);
 
 // The coverline of the curve a chart shows, found by the temperature rule on the line's points
 // (X the day, Y the reading); empty when the rule finds no shift in them. Taken from the chart

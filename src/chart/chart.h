@@ -104,6 +104,20 @@ private:
 // Lines laid over the plot area to point at something in the curve, drawn after everything else.
 // The chart only draws them; what they mean is for the caller to work out. An empty overlay
 // draws nothing at all, so the chart looks exactly as it does without one.
+// A run of days shaded lightly from top to bottom of the plot area, from half a day before the
+// first to half a day after the last, with its label at the top.
+struct ChartBand {
+    double first = 0;
+    double last = 0;
+    QString label;
+};
+
+// A line from the top to the bottom of the plot area at a day, its label at the top beside it.
+struct ChartDayLine {
+    double day = 0;
+    QString label;
+};
+
 struct ChartOverlay {
     // A dashed line across the plot area at this value of the left axis, with its label at the
     // right end, above the line.
@@ -111,8 +125,14 @@ struct ChartOverlay {
     QString levelLabel;
     // A line from the top to the bottom of the plot area at this value of the bottom axis.
     std::optional<double> day;
+    // Behind the curve: a band over days that belong together.
+    std::optional<ChartBand> fertileBand;
+    // Dash-dotted lines at days, each labelled.
+    std::vector<ChartDayLine> dayLines;
+    // The readings on these days of the temperature line are drawn as hollow points.
+    std::vector<double> hollowDays;
 
-    bool isEmpty() const { return !level && !day; }
+    bool isEmpty() const { return !level && !day && !fertileBand && dayLines.empty() && hollowDays.empty(); }
 };
 
 // The temperature chart: a line series of readings and a point series of day markers on fixed
@@ -220,7 +240,9 @@ private:
     void paintSeries(QPainter& painter, const Layout& l) const;  // the temperature line
     void paintMarks(QPainter& painter, const Layout& l) const;   // the value of every reading
     void paintMarkers(QPainter& painter, const Layout& l) const; // the day markers and their labels
+    void paintBand(QPainter& painter, const Layout& l) const;    // the overlay's band, under the curve
     void paintOverlay(QPainter& painter, const Layout& l) const; // only when there is one
+    void paintHollowPoints(QPainter& painter, const Layout& l) const;
     QPointF pixelOf(const Layout& l, const ChartSeries& s, const ChartPoint& p) const;
 
     std::unique_ptr<ChartAxis> left_;

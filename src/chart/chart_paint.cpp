@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace korimo {
@@ -67,10 +69,14 @@ void Chart::paint(QPainter& painter, const QRect& target) const
 
     // Each step draws over the ones before it.
     paintBackground(painter, l);
+    if (overlay_.fertileBand)
+        paintBand(painter, l);
     paintGrid(painter, l);
     paintAxes(painter, l);
     paintAxisLabels(painter, l);
     paintSeries(painter, l);
+    if (!overlay_.hollowDays.empty())
+        paintHollowPoints(painter, l);
     paintMarks(painter, l);
     paintMarkers(painter, l);
     if (!overlay_.isEmpty())
@@ -240,11 +246,59 @@ void Chart::paintMarkers(QPainter& painter, const Layout& l) const
 }
 
 // The overlay's lines inside the plot area, the level's label at its right end above it.
+void Chart::paintBand(QPainter& painter, const Layout& l) const
+{
+    const PlotArea plot(l.plot, *left_, *bottom_);
+    const ChartBand& band = *overlay_.fertileBand;
+    painter.save();
+    painter.setClipRect(plot.rect(), Qt::IntersectClip);
+    const double from = plot.xOf(band.first - 0.5);
+    const double to = plot.xOf(band.last + 0.5);
+    const QRectF area(std::min(from, to), plot.top, std::abs(to - from), plot.bottom - plot.top);
+    painter.fillRect(area, st::band());
+    painter.setPen(st::overlay());
+    painter.setFont(st::overlayFont());
+    const double textHeight = QFontMetrics(st::overlayFont()).height();
+    painter.drawText(QRectF(area.left(), plot.top + st::kPlotFrameWidth, area.width(), textHeight),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, band.label);
+    painter.restore();
+}
+
+// A reading left out of the rule: a white point ringed in the line's colour, so that it is seen
+// to be there and to count for nothing.
+void Chart::paintHollowPoints(QPainter& painter, const Layout& l) const
+{
+    const ChartSeries& s = *line_;
+    painter.save();
+    painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(s.color(), st::kLineWidth));
+    painter.setBrush(Qt::white);
+    for (const ChartPoint& p : s.points_) {
+        if (std::find(overlay_.hollowDays.begin(), overlay_.hollowDays.end(), p.x) == overlay_.hollowDays.end())
+            continue;
+        painter.drawEllipse(pixelOf(l, s, p), st::kPointHalfSize, st::kPointHalfSize);
+    }
+    painter.restore();
+}
+
 void Chart::paintOverlay(QPainter& painter, const Layout& l) const
 {
     const PlotArea plot(l.plot, *left_, *bottom_);
     painter.save();
     painter.setClipRect(plot.rect(), Qt::IntersectClip);
+    const double labelHeight = QFontMetrics(st::overlayFont()).height();
+    painter.setFont(st::overlayFont());
+    for (std::size_t i = 0; i < overlay_.dayLines.size(); ++i) {
+        const ChartDayLine& line = overlay_.dayLines[i];
+        const double x = plot.xOf(line.day);
+        painter.setPen(QPen(st::overlay(), st::kOverlayWidth, Qt::DashDotLine, Qt::FlatCap));
+        painter.drawLine(QPointF(x, plot.top), QPointF(x, plot.bottom));
+        // Below the band's label, each line's label a row lower than the one before, so that
+        // lines a day or two apart keep their words apart.
+        const double top = plot.top + st::kPlotFrameWidth + labelHeight * static_cast<double>(i + 1);
+        painter.drawText(QRectF(x + kGap, top, plot.right - x, labelHeight), Qt::AlignLeft | Qt::AlignTop, line.label);
+    }
     if (overlay_.day) {
         const double x = plot.xOf(*overlay_.day);
         painter.setPen(QPen(st::overlay(), st::kOverlayWidth, Qt::DotLine, Qt::FlatCap));

@@ -60,6 +60,12 @@ inline QColor overlay()
     return QColor(160, 0, 160);
 }
 
+// Light enough that the grid, the curve and its values stay readable over it, also in grey on paper.
+inline QColor band()
+{
+    return QColor(255, 205, 225);
+}
+
 inline QString title()
 {
     return QStringLiteral("基础体温曲线图");

@@ -209,7 +209,9 @@ TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycleAndThePa
     QStringList items;
     for (const QAction* a : PopupMenu3(*w)->actions())
         items << a->text();
-    // The toolbar has no room for more buttons: the rarer commands are items of this menu.
+    // The toolbar has no room for more buttons: the rarer commands are items of this menu, the
+    // switch of the analysis on the chart among them.
     EXPECT_EQ(items,
-              (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QString(), QStringLiteral("设置密码")}));
+              (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QStringLiteral("在曲线上显示分析"),
+                           QString(), QStringLiteral("设置密码")}));
 }
