@@ -7,6 +7,7 @@
 #include "widgets/db_grid_guard.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -142,12 +143,25 @@ bool DbGrid::refusesTyping(const QString& text, Qt::KeyboardModifiers mods)
         return false;
     if (!columnEditable(current_column_))
         return true;
-    for (const QChar c : text)
-        if (!acceptsChar(current_column_, c)) {
-            refuseKey();
-            return true;
-        }
+    if (const std::optional<QString> refused = refusedCharacter(current_column_, text)) {
+        refuseKey(*refused);
+        return true;
+    }
+    refusal_told_ = false;
     return false;
+}
+
+void DbGrid::inputMethodEvent(QInputMethodEvent* event)
+{
+    // An input method commits its word to the grid itself while no editor is open (the first
+    // text typed into a cell): the word starts the editor, as a typed key does. Its composition
+    // shows in the input method's own window until then.
+    if (event->commitString().isEmpty() || isEditing()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    guarded([&] { startEditing(event->commitString()); });
 }
 
 bool DbGrid::navigate(QKeyEvent* event)
