@@ -243,7 +243,8 @@ void DbGrid::refuseKey(const QString& character)
     QApplication::beep();
     emit keyRefused();
     // Once per burst: a key held down, or pressed again before anything was taken, must not
-    // bring a box per key. A character taken, or a move to another cell, ends the burst.
+    // bring a box per key. A character taken, the editor opening or closing, or a move to another
+    // cell ends the burst.
     if (refusal_told_)
         return;
     refusal_told_ = true;

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "widgets/db_grid_guard.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -155,8 +156,13 @@ void DbGrid::inputMethodEvent(QInputMethodEvent* event)
 {
     // An input method commits its word to the grid itself while no editor is open (the first
     // text typed into a cell): the word starts the editor, as a typed key does. Its composition
-    // shows in the input method's own window until then.
-    if (event->commitString().isEmpty() || isEditing()) {
+    // shows in the input method's own window until then. With the editor open, the word is the
+    // editor's, whichever of the two has the focus.
+    if (isEditing()) {
+        QApplication::sendEvent(editor_, event);
+        return;
+    }
+    if (event->commitString().isEmpty()) {
         event->ignore();
         return;
     }

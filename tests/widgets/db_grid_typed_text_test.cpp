@@ -230,6 +230,26 @@ TEST_F(DbGridTypedText, ACommitHoldingARefusedCharacterIsRefusedWhole)
     }
 }
 
+// The editor is open, yet the input method commits to the grid (the focus came back to it): the
+// word is the editor's all the same, never lost.
+TEST_F(DbGridTypedText, AWordCommittedToTheGridWhileItsEditorIsOpenGoesIntoTheEditor)
+{
+    openDays();
+    grid->setCurrentColumn(kTemperature);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid->isEditing());
+    key(Qt::Key_Backspace); // the cell's text was selected
+    grid->setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("３６．７"));
+    QApplication::sendEvent(grid, &event);
+    ASSERT_TRUE(grid->isEditing());
+    EXPECT_EQ(grid->editor()->text(), QStringLiteral("３６．７"));
+    ASSERT_TRUE(grid->storePendingEdit());
+    EXPECT_EQ(stored(QStringLiteral("select 体温 from Heat where 序号=1")), QStringLiteral("36.7"));
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(u'|').toStdString();
+}
+
 TEST_F(DbGridTypedText, AWholeNumberColumnTakesFullWidthDigitsAndNamesWhatItRefuses)
 {
     openDays();
