@@ -202,7 +202,8 @@ TEST_F(AnalysisWindow, AnImportShowsTheNewCyclesAndTellsTheMainWindow)
     QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
-              QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。")});
+              QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。"
+                                         "共读取59行数据。")}); // and one line of the cycle without days
     EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 3);
 }
 
