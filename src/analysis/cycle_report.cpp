@@ -114,6 +114,23 @@ QStringList dayCells(const DayRecord& d)
             d.remark};
 }
 
+// The day records, 备注 reading from the left in what the other columns leave.
+ReportTable dayTable(const CycleRecord& cycle, TemperatureUnit unit)
+{
+    ReportTable t;
+    t.columns = {{QStringLiteral("序号"), 10},
+                 {QStringLiteral("日期"), 22},
+                 {QStringLiteral("体温(%1)").arg(unitText(unit)), 17},
+                 {QStringLiteral("月经"), 10},
+                 {QStringLiteral("同房"), 10},
+                 {QStringLiteral("备注"), 0, Qt::AlignLeft}};
+    t.rows.reserve(cycle.records.size());
+    for (const DayRecord& d : cycle.records)
+        t.rows.push_back(dayCells(d));
+    t.noRows = QStringLiteral("没有体温记录");
+    return t;
+}
+
 CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, const CycleStatistics& statistics)
 {
     constexpr double kGap = 2.5;
@@ -131,13 +148,7 @@ CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, co
     l.column.push_back({cycleSummary(cycle, analysis.unit), report::font(9.5), Qt::black, kGap, false});
     l.column.push_back({legend(), report::font(8.5), kExplanationColour, kGap, false});
     l.column.push_back({methodText(), report::font(8.5), kExplanationColour, 1, false});
-    l.tableColumns = QStringList{
-        QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("体温(%1)").arg(unitText(analysis.unit)),
-        QStringLiteral("月经"), QStringLiteral("同房"), QStringLiteral("备注")};
-    l.rows.reserve(cycle.records.size());
-    for (const DayRecord& d : cycle.records)
-        l.rows.push_back(dayCells(d));
-    l.noRows = QStringLiteral("没有体温记录");
+    l.table = dayTable(cycle, analysis.unit);
     return l;
 }
 

@@ -38,6 +38,12 @@ inline constexpr double kFullWidth = kPageWidth - 2 * kMargin;
 // 40 one-line rows and the header fill the body's height exactly.
 inline constexpr int kRowsPerPage = 40;
 inline constexpr double kRowHeight = (kBodyBottom - kBodyTop) / (kRowsPerPage + 1);
+// A day table a little over a page is fitted on it with rows this much lower at the least.
+inline constexpr double kLowestRowScale = 0.9;
+// The rows a day table carries over to a page of its own: at least this part of a page.
+inline constexpr double kLeastRowsOnANextPage = (kBodyBottom - kBodyTop) / 3;
+// Rounding of millimetres must not push the last row of a full page over.
+inline constexpr double kSlack = 1e-6;
 
 QFont font(double points, bool bold = false);
 
@@ -105,18 +111,34 @@ struct ColumnText {
     bool required = true;
 };
 
+// A column of a table: its title, its width in millimetres (0: what the other columns leave of the
+// table's width) and where its cells' lines stand; the header's titles are centred.
+struct TableColumn {
+    QString title;
+    double width = 0;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+};
+
+struct ReportTable {
+    std::vector<TableColumn> columns;
+    std::vector<QStringList> rows; // a cell per column; a cell wraps within its column
+    QString noRows;                // shown in the table when there are no rows
+};
+
 // One cycle as the layout lays it out.
 struct CycleLayout {
     QString heading;                // "周期：…", on each of its pages ("（续）" added on the later ones)
     std::vector<ColumnText> column; // under the chart
-    QStringList tableColumns;
-    std::vector<QStringList> rows; // one per day record; the last cell (备注) reads from the left
-    QString noRows;                // shown in the table when there are no rows
+    ReportTable table;              // the day records
 };
 
-// Lays out a cycle's pages: the heading, the chart and the column texts on the left, the table
-// with rows as high as their longest cell needs. A table row breaks to the next page whole; only
-// a row higher than a whole page is split between pages.
+// Lays out a cycle's pages: the heading, the chart and the column texts on the left, the day
+// table on the right with rows as high as their longest cell needs; it goes on over the next pages
+// across the whole width. A table row breaks to the next page whole; only a row higher than a whole
+// page is split between pages. A table that spills over its page never leaves a few rows alone on
+// the next one: a table just over a page is fitted on it with rows up to a tenth lower, and
+// otherwise the page before the last gives up rows until the last carries at least a third of a
+// page of them.
 std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& cycle, std::size_t index);
 
 } // namespace korimo::analysis

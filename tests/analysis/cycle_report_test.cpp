@@ -210,8 +210,9 @@ TEST_F(Report, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWereMade)
 
 TEST_F(Report, ALongerCycleContinuesItsTableOnTheNextPage)
 {
-    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 41, QString(), korimo::testing::flatCycle(41));
-    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 11), 100, QString(), korimo::testing::flatCycle(100));
+    // 41 to 44 one-line days are fitted on one page with lower rows (report_layout_test.cpp).
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 45, QString(), korimo::testing::flatCycle(45));
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 15), 100, QString(), korimo::testing::flatCycle(100));
     EXPECT_EQ(written().pages, 2 + 3);
 }
 
