@@ -6,8 +6,18 @@
 namespace korimo::analysis::report {
 namespace {
 
-const QFont kTableFont = report::font(9);
-const QFont kTableHeaderFont = report::font(9, true);
+// Made when first needed: a font made before the program has started has none of the look's
+// faces, and the report would draw its tables in whatever face the machine takes for them.
+const QFont& tableFont()
+{
+    static const QFont font = report::font(9);
+    return font;
+}
+const QFont& tableHeaderFont()
+{
+    static const QFont font = report::font(9, true);
+    return font;
+}
 constexpr double kCellPadding = kRowHeight / 6;
 
 // The text with every line break as the one a text layout breaks at.
@@ -74,7 +84,7 @@ double ParagraphFlow::place(ReportPage& page, double left, double top, double bo
 }
 
 TableFlow::TableFlow(const TextLines& lines, const ReportTable& table)
-    : lines_(lines), table_(table), spacing_(lines.lineSpacing(kTableFont))
+    : lines_(lines), table_(table), spacing_(lines.lineSpacing(tableFont()))
 {
 }
 
@@ -94,7 +104,7 @@ std::vector<std::vector<TextLines::Line>> TableFlow::wrapped(const QStringList& 
     out.reserve(static_cast<std::size_t>(cells.size()));
     for (qsizetype c = 0; c < cells.size(); ++c)
         out.push_back(
-            lines_.wrap(cells[c], kTableFont, columnWidth(static_cast<std::size_t>(c), width) - 2 * kCellPadding));
+            lines_.wrap(cells[c], tableFont(), columnWidth(static_cast<std::size_t>(c), width) - 2 * kCellPadding));
     return out;
 }
 
@@ -124,7 +134,7 @@ double TableFlow::place(ReportPage& page, double left, double width, double top,
     if (table_.rows.empty()) {
         if (!no_rows_shown_)
             page.texts.push_back(
-                {QRectF(left, top, width, row_height_), table_.noRows, kTableFont, Qt::black, Qt::AlignCenter});
+                {QRectF(left, top, width, row_height_), table_.noRows, tableFont(), Qt::black, Qt::AlignCenter});
         no_rows_shown_ = true;
         return top + row_height_;
     }
@@ -172,12 +182,12 @@ void TableFlow::placeRow(ReportPage& page, double left, double width, double top
             (header ? Qt::AlignHCenter : table_.columns[static_cast<std::size_t>(c)].alignment) | Qt::AlignVCenter;
         const QRectF first(x + kCellPadding, top + (row_height_ - spacing_) / 2, w - 2 * kCellPadding, spacing_);
         if (header) {
-            page.texts.push_back({first, cells[c], kTableHeaderFont, Qt::black, alignment});
+            page.texts.push_back({first, cells[c], tableHeaderFont(), Qt::black, alignment});
         } else {
             const auto& lines = wrapped[static_cast<std::size_t>(c)];
             for (std::size_t i = 0; i < lines.size(); ++i)
                 page.texts.push_back({first.translated(0, spacing_ * static_cast<double>(i)),
-                                      withoutTrailingBlanks(lines[i].text), kTableFont, Qt::black, alignment});
+                                      withoutTrailingBlanks(lines[i].text), tableFont(), Qt::black, alignment});
         }
         x += w;
     }

@@ -26,7 +26,13 @@ namespace {
 
 using namespace report;
 
-const QFont kHeadingFont = report::font(13, true);
+// Made when first needed: a font made before the program has started has none of the look's
+// faces.
+const QFont& headingFont()
+{
+    static const QFont font = report::font(13, true);
+    return font;
+}
 // The chart is at least as high as on the screen, for its width, and grows into what the texts
 // under it leave free, up to a height where the curve is still one picture.
 constexpr double kLowestChart = kLeftWidth * Chart::kDefaultHeight / Chart::kDefaultWidth;
@@ -44,7 +50,7 @@ QString withLineSeparators(const QString& text)
 void placeHeading(ReportPage& page, const QString& heading, bool first)
 {
     page.texts.push_back({QRectF(kMargin, kHeadingTop, kFullWidth, 8),
-                          first ? heading : heading + QStringLiteral("（续）"), kHeadingFont, Qt::black,
+                          first ? heading : heading + QStringLiteral("（续）"), headingFont(), Qt::black,
                           Qt::AlignLeft | Qt::AlignVCenter});
 }
 

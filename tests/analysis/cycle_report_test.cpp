@@ -45,6 +45,19 @@ PdfInfo pdfInfo(const QString& path)
     return info;
 }
 
+// The names of the faces a PDF file embeds, read back by poppler's pdffonts.
+QStringList pdfFonts(const QString& path)
+{
+    QProcess pdffonts;
+    pdffonts.start(QStringLiteral("pdffonts"), {path});
+    EXPECT_TRUE(pdffonts.waitForFinished(30000));
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) // after the header and its rule
+        names << lines[i].section(u' ', 0, 0);
+    return names;
+}
+
 // A today after every cycle of these tests: they have all ended.
 constexpr double kAfterEveryCycle = 80000.0; // in the 2119th year
 // The text of one page (from 1) as poppler's pdftotext reads it.
@@ -139,6 +152,20 @@ TEST_F(Report, EveryPageNamesTheReportThePeriodItCoversAndItsNumber)
         EXPECT_TRUE(text.contains(QStringLiteral("制作日期：2025/1/5"))) << page;
         EXPECT_TRUE(text.contains(QStringLiteral("第%1页，共4页").arg(page))) << page << ": " << text.toStdString();
     }
+}
+
+// The report, its tables and headings too, is drawn in the faces Korimo chooses and installs,
+// never in whatever face the machine would take for a name it does not know.
+TEST_F(Report, EveryTextIsDrawnInKorimosOwnFaces)
+{
+    korimo::testing::storeThreeCycles(conn);
+    ASSERT_EQ(written().pages, 3);
+    const QStringList faces = pdfFonts(path());
+    ASSERT_FALSE(faces.isEmpty());
+    for (const QString& face : faces)
+        EXPECT_TRUE(face == QStringLiteral("UMingCN") || face == QStringLiteral("WenQuanYiZenHei")
+                    || face.startsWith(QStringLiteral("DejaVuSans")))
+            << face.toStdString();
 }
 
 TEST_F(Report, EachCycleNamesItsUnitOnTheChartAndInTheTable)
