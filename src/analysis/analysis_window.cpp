@@ -31,13 +31,10 @@ template <class W> W* place(W* widget, const char* name, QRect geometry)
 
 QStringList rowOf(const CycleRecord& c, const CycleAnalysis& a)
 {
-    QString days = c.days ? QString::number(*c.days) : QString();
-    // Its 天数 is still a plan, or there is none yet: the statistics leave it out of the lengths.
-    if (a.running)
-        days += QStringLiteral("(进行中)");
     // Without a 起始日期 there is no calendar day to count from.
     const auto date = [&c](double d) { return c.startDate ? dateText(d) : QString(); };
-    return QStringList{c.startDate ? dateText(*c.startDate) : QString(), days, c.note} + findingCells(a, date);
+    return QStringList{c.startDate ? dateText(*c.startDate) : QString(), cycleLengthText(c.days, a), c.note}
+    + findingCells(a, date);
 }
 
 } // namespace

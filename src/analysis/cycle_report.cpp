@@ -2,7 +2,10 @@
 
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
+#include "analysis/findings_text.h"
 #include "analysis/report_layout.h"
+#include "analysis/report_overview.h"
+#include "analysis/report_samples.h"
 #include "core/error.h"
 #include "data/cycle_store.h"
 #include "data/values.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace korimo::analysis {
@@ -48,11 +52,12 @@ QString headingOf(const CycleRecord& c)
 }
 
 // The period the report covers: from the first to the last 起始日期 (the cycles come by it).
-QString periodOf(std::span<const CycleRecord> cycles)
+QString periodOf(std::span<const CycleRecord> cycles, std::span<const std::size_t> chosen)
 {
     std::optional<double> first;
     std::optional<double> last;
-    for (const CycleRecord& c : cycles) {
+    for (const std::size_t i : chosen) {
+        const CycleRecord& c = cycles[i];
         if (!c.startDate)
             continue;
         first = first ? std::min(*first, *c.startDate) : *c.startDate;
@@ -89,21 +94,6 @@ QString cycleSummary(const CycleRecord& cycle, TemperatureUnit unit)
         + flags;
 }
 
-QString legend()
-{
-    return QStringLiteral("图例：红线为每天的体温，旁边标着读数；▲为月经，★为同房；紫色虚线为覆盖线，"
-                          "紫色点线为升温日。");
-}
-
-QString methodText()
-{
-    return QStringLiteral(
-        "判定方法：体温先取到最近的0.05 °C（华氏取0.1 °F），正好一半时进位。高于前六个体温的一天为升温日，"
-        "这六个体温中最高的为覆盖线。从升温日算起第三个体温高出覆盖线至少0.20 °C（0.40 °F）时确认升温；"
-        "高出不足时，第四个体温高于覆盖线也可确认；或者其间有一个体温不高于覆盖线，略去不计，再往后一个须高出"
-        "至少0.20 °C（0.40 °F）。排卵日(估计)为升温日的前一天。表中和图上的体温是记录的原值。");
-}
-
 QStringList dayCells(const DayRecord& d)
 {
     return {QString::number(d.day),
@@ -131,14 +121,40 @@ ReportTable dayTable(const CycleRecord& cycle, TemperatureUnit unit)
     return t;
 }
 
-CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, const CycleStatistics& statistics)
+// The analysis of a cycle in words: the shift, then what a doctor reads, the fertile window, the
+// marked readings and the notes.
+std::vector<ColumnText> analysisTexts(const CycleRecord& cycle, const CycleAnalysis& analysis)
+{
+    std::vector<ColumnText> texts;
+    QStringList lines = analysisLines(analysis, cycle.startDate.has_value());
+    // A running cycle's high phase is the days so far.
+    if (analysis.shift && analysis.running)
+        lines[1] = lines[1].replace(QStringLiteral("高温期天数：%1天").arg(analysis.shift->daysAfterShift),
+                                    QStringLiteral("高温期天数：%1").arg(highPhaseText(analysis)));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        texts.push_back({lines[i], report::font(10.5, true), Qt::black, i == 0 ? 4.0 : 0.0, true});
+    const QString window = fertileWindowText(analysis);
+    QStringList figures{QStringLiteral("双相：") + phasesText(analysis.figures.phases),
+                        QStringLiteral("温差：") + differenceText(analysis), QStringLiteral("易孕期(估计)：") + window};
+    if (analysis.fertileWindow)
+        figures << QStringLiteral("易孕期同房：%1次").arg(analysis.fertileWindow->intercourseDays);
+    texts.push_back({figures.join(QStringLiteral("　")), report::font(10), Qt::black, 1, true});
+    if (!analysis.disturbedDays.empty())
+        texts.push_back({QStringLiteral("不计体温：") + disturbedDaysText(analysis)
+                             + QStringLiteral("（标有“【不计】”，判定时不计）"),
+                         report::font(10), Qt::black, 0, true});
+    if (!analysis.figures.notes.isEmpty())
+        texts.push_back({QStringLiteral("提示：") + analysis.figures.notes.join(u'；'), report::font(10, true),
+                         Qt::black, 0, true});
+    return texts;
+}
+
+CycleLayout layoutOf(const CycleRecord& cycle, const CycleAnalysis& analysis, const CycleStatistics& statistics)
 {
     constexpr double kGap = 2.5;
     CycleLayout l;
     l.heading = headingOf(cycle);
-    const QStringList analysed = analysisLines(analysis, cycle.startDate.has_value());
-    for (qsizetype i = 0; i < analysed.size(); ++i)
-        l.column.push_back({analysed[i], report::font(10.5, true), Qt::black, i == 0 ? 4.0 : 0.0, true});
+    l.column = analysisTexts(cycle, analysis);
     const QStringList lines = statisticsLines(statistics);
     for (qsizetype i = 0; i < lines.size(); ++i)
         l.column.push_back({(i == 0 ? QStringLiteral("全部周期　") : QStringLiteral("　　　　　")) + lines[i],
@@ -146,7 +162,7 @@ CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, co
     if (!cycle.note.isEmpty())
         l.column.push_back({QStringLiteral("说明：") + cycle.note, report::font(10), Qt::black, kGap, true});
     l.column.push_back({cycleSummary(cycle, analysis.unit), report::font(9.5), Qt::black, kGap, false});
-    l.column.push_back({legend(), report::font(8.5), kExplanationColour, kGap, false});
+    l.column.push_back({chartLegend(), report::font(8.5), kExplanationColour, kGap, false});
     l.column.push_back({methodText(), report::font(8.5), kExplanationColour, 1, false});
     l.table = dayTable(cycle, analysis.unit);
     return l;
@@ -164,6 +180,7 @@ public:
     {
         return rect(QRectF(left, top, width, height));
     }
+    double pixelsPerMm() const { return scale_; }
     QPainter& painter() { return painter_; }
 
 private:
@@ -192,10 +209,12 @@ void drawFrame(Page& page, const QString& period, const QString& made, int numbe
 
 // The cycle's chart as the draw command draws it, as wide as on the screen and as high as its
 // place on the page, with the unit of the temperature axis over it, beside the title.
-void drawChart(Page& page, Chart& chart, const QRectF& mm, const CycleRecord& cycle, const ShiftAnalysis& analysis)
+void drawChart(Page& page, Chart& chart, const QRectF& mm, const CycleRecord& cycle, const CycleAnalysis& analysis)
 {
     chart.resize(Chart::kDefaultWidth, static_cast<int>(std::lround(Chart::kDefaultWidth * mm.height() / mm.width())));
     drawCycle(chart, cycle, analysis);
+    // The report is printed, often in black and white.
+    chart.setMarkStyle(ChartMarkStyle::Legible);
     const QRect target = page.rect(mm).toRect();
     QPainter& p = page.painter();
     chart.paint(p, target);
@@ -231,6 +250,8 @@ void drawPage(Page& page, const ReportPage& content)
             p.setFont(text.font);
         p.drawText(page.rect(text.rect), static_cast<int>(text.alignment), text.text);
     }
+    for (const PlacedSample& sample : content.samples)
+        drawChartSample(p, page.rect(sample.rect), sample.sample, page.pixelsPerMm());
 }
 
 } // namespace
@@ -254,21 +275,24 @@ QString analysisLine(const ShiftAnalysis& analysis, bool dated)
     return analysisLines(analysis, dated).join(QStringLiteral("　"));
 }
 
-QStringList statisticsLines(const CycleStatistics& s)
+QStringList statisticsLines(const CycleStatistics& s, bool withNextStart)
 {
     const auto or_none = [](const auto& value, auto&& text) { return value ? text(*value) : kNone; };
     const auto days = [](double v) { return number(v, 1) + QStringLiteral("天"); };
     const auto whole = [](int v) { return QString::number(v) + QStringLiteral("天"); };
+    QString shifts = QStringLiteral("检出升温的周期：%1个　平均高温期天数：%2")
+                         .arg(QString::number(s.cyclesWithShift), or_none(s.averageDaysAfterShift, days));
+    if (withNextStart)
+        shifts += QStringLiteral("　估计下次周期开始：")
+            + or_none(s.expectedNextStart, [](double d) { return dateText(d); });
     return {QStringLiteral("周期数：%1　平均天数：%2　最短：%3　最长：%4")
                 .arg(QString::number(s.count), or_none(s.averageDays, days), or_none(s.shortestDays, whole),
                      or_none(s.longestDays, whole)),
-            QStringLiteral("检出升温的周期：%1个　平均高温期天数：%2　预计下次周期开始：%3")
-                .arg(QString::number(s.cyclesWithShift), or_none(s.averageDaysAfterShift, days),
-                     or_none(s.expectedNextStart, [](double d) { return dateText(d); }))};
+            shifts};
 }
 
 void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const FileAnalysis& analysis,
-                 const QDate& madeOn, platform::WorkSteps* steps)
+                 std::span<const std::size_t> chosen, const QDate& madeOn, platform::WorkSteps* steps)
 {
     QPdfWriter writer(&device);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -277,19 +301,22 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     writer.setResolution(300);
     writer.setTitle(kTitle);
     writer.setCreator(QStringLiteral("Korimo"));
-    const int count = static_cast<int>(cycles.size());
+    const int count = static_cast<int>(chosen.size());
 
-    // Laid out first, so that every page can say how many there are.
+    // Laid out first, so that every page can say how many there are. Each cycle's page knows the
+    // cycle by its place in the report.
     std::vector<ReportPage> pages;
     {
         const TextLines lines(&writer);
         if (steps != nullptr)
             steps->stage(QStringLiteral("正在排版报告：已完成%1个周期，共%2个"), count);
-        for (std::size_t i = 0; i < cycles.size(); ++i) {
+        pages = layOutOverview(lines, overviewLayout(cycles, analysis, chosen));
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            const std::size_t i = chosen[k];
             std::vector<ReportPage> cyclePages = layOutCycle(
-                lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
+                lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), k);
             std::move(cyclePages.begin(), cyclePages.end(), std::back_inserter(pages));
-            platform::stepOrStop(steps, static_cast<int>(i) + 1);
+            platform::stepOrStop(steps, static_cast<int>(k) + 1);
         }
     }
 
@@ -297,7 +324,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("Cannot write the report"));
     Page page(painter, writer.resolution());
-    const QString period = periodOf(cycles);
+    const QString period = periodOf(cycles, chosen);
     const QString made = QStringLiteral("制作日期：") + dateText(toDateTimeValue(madeOn));
     Chart chart;
     chart.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
@@ -310,15 +337,26 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
         // window up for a while.
         const ReportPage content = std::exchange(pages[n], ReportPage());
         drawFrame(page, period, made, static_cast<int>(n) + 1, static_cast<int>(pages.size()));
-        if (content.chart)
-            drawChart(page, chart, *content.chart, cycles[content.cycle], analysis.cycles[content.cycle]);
+        if (content.chart) {
+            const std::size_t i = chosen[content.cycle];
+            drawChart(page, chart, *content.chart, cycles[i], analysis.cycles[i]);
+        }
         drawPage(page, content);
-        if (n + 1 == pages.size() || pages[n + 1].cycle != content.cycle)
+        const bool cycleDone = !content.overview
+            && (n + 1 == pages.size() || pages[n + 1].overview || pages[n + 1].cycle != content.cycle);
+        if (cycleDone)
             platform::stepOrStop(steps, static_cast<int>(content.cycle) + 1);
     }
     if (!painter.end())
         throw Error(QStringLiteral("Cannot write the report"));
     platform::stepOrStop(steps, count); // ending wrote what the pages share: the windows repaint
+}
+
+std::vector<std::size_t> everyCycle(std::size_t count)
+{
+    std::vector<std::size_t> all(count);
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return all;
 }
 
 void exportPdfCommand(QWidget* parent, Connection& connection)
@@ -346,7 +384,7 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QByteArray pdf;
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
-        writeReport(buffer, cycles, analysis, platform::today(), &progress);
+        writeReport(buffer, cycles, analysis, everyCycle(cycles.size()), platform::today(), &progress);
         platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;

@@ -152,6 +152,36 @@ std::optional<double> rowHeightForOnePage(const TextLines& lines, const CycleLay
     return std::min(rowHeight, kRowHeight);
 }
 
+// The key: its title, then its entries four to a row, each a sample of the chart and its text.
+constexpr double kLegendGap = 4;
+constexpr int kLegendColumns = 4;
+constexpr double kLegendRow = 6.5;
+constexpr double kSampleWidth = 14;
+constexpr double kSampleHeight = 4.5;
+
+double legendHeight(const std::vector<LegendEntry>& legend)
+{
+    const auto rows = (static_cast<int>(legend.size()) + kLegendColumns - 1) / kLegendColumns;
+    return kLegendRow * (rows + 1);
+}
+
+double placeLegend(ReportPage& page, const QString& title, const std::vector<LegendEntry>& legend, double top)
+{
+    page.texts.push_back({QRectF(kMargin, top, kFullWidth, kLegendRow), title, report::font(10, true), Qt::black,
+                          Qt::AlignLeft | Qt::AlignVCenter});
+    const double column = kFullWidth / kLegendColumns;
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        const double left = kMargin + column * static_cast<double>(i % kLegendColumns);
+        const std::size_t row = i / kLegendColumns + 1; // under the title
+        const double rowTop = top + kLegendRow * static_cast<double>(row);
+        page.samples.push_back(
+            {QRectF(left, rowTop + (kLegendRow - kSampleHeight) / 2, kSampleWidth, kSampleHeight), legend[i].sample});
+        page.texts.push_back({QRectF(left + kSampleWidth + 2, rowTop, column - kSampleWidth - 3, kLegendRow),
+                              legend[i].text, report::font(9.5), Qt::black, Qt::AlignLeft | Qt::AlignVCenter});
+    }
+    return top + legendHeight(legend);
+}
+
 } // namespace
 
 TextLines::TextLines(QPaintDevice* device) : device_(device), pixelsPerMm_(device->logicalDpiX() / 25.4)
@@ -227,6 +257,40 @@ std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& c
         pages = CyclePages(lines, cycle, index, fit).pages();
         heights = rowHeightsOnPages(pages);
         spread = tablePages(heights);
+    }
+    return pages;
+}
+
+std::vector<ReportPage> layOutOverview(const TextLines& lines, const OverviewLayout& overview)
+{
+    std::vector<ReportPage> pages;
+    TableFlow table(lines, overview.table);
+    ParagraphFlow statistics(lines, overview.statistics, kFullWidth);
+    ParagraphFlow notes(lines, overview.notes, kFullWidth);
+    bool legendPlaced = overview.legend.empty();
+    bool first = true;
+    while (first || !table.done() || statistics.runsOn() || !legendPlaced || notes.runsOn()) {
+        ReportPage page;
+        page.overview = true;
+        placeHeading(page, overview.heading, first);
+        double top = kBodyTop;
+        if (first || !table.done())
+            top = table.place(page, kMargin, kFullWidth, kBodyTop, kBodyBottom);
+        if (table.done())
+            top = statistics.place(page, kMargin, top, kBodyBottom);
+        if (table.done() && !statistics.runsOn() && !legendPlaced) {
+            const double before = top > kBodyTop ? kLegendGap : 0;
+            if (top + before + legendHeight(overview.legend) <= kBodyBottom + kSlack || top <= kBodyTop + kSlack) {
+                top = placeLegend(page, overview.legendTitle, overview.legend, top + before);
+                legendPlaced = true;
+            } else {
+                top = kBodyBottom; // the key starts the next page
+            }
+        }
+        if (legendPlaced)
+            notes.place(page, kMargin, top, kBodyBottom);
+        pages.push_back(std::move(page));
+        first = false;
     }
     return pages;
 }

@@ -92,13 +92,37 @@ struct PlacedCell {
     bool header = false;
 };
 
+// A sample of what a chart of the report draws, for the key to the charts.
+enum class ChartSample {
+    Reading,         // the red line of the readings
+    HollowReading,   // a reading marked as disturbed, a ring on the line
+    Menstruation,    // ▲ over its marker
+    Intercourse,     // ★ over its marker
+    Coverline,       // the dashed purple line
+    FirstHigherDay,  // the dotted purple line
+    FertileWindow,   // the light band
+    PredictedWindow, // the hatched band
+};
+
+struct LegendEntry {
+    ChartSample sample;
+    QString text;
+};
+
+struct PlacedSample {
+    QRectF rect; // millimetres
+    ChartSample sample;
+};
+
 // What one page of the report shows besides its header and footer.
 struct ReportPage {
-    std::size_t cycle = 0;       // index of the cycle the page belongs to
+    bool overview = false;       // a page of the overview, which belongs to no one cycle
+    std::size_t cycle = 0;       // else the index of the cycle the page belongs to
     std::optional<QRectF> chart; // where the cycle's chart is drawn, on its first page only; it is
                                  // as wide as the left column and fills what the texts leave
     std::vector<PlacedText> texts;
     std::vector<PlacedCell> cells;
+    std::vector<PlacedSample> samples; // the key's pictures, beside their texts
 };
 
 // A text of a cycle's left column: a paragraph of one font and colour. One that must be shown
@@ -140,5 +164,20 @@ struct CycleLayout {
 // otherwise the page before the last gives up rows until the last carries at least a third of a
 // page of them.
 std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& cycle, std::size_t index);
+
+// The overview that opens the report.
+struct OverviewLayout {
+    QString heading;                    // on each of its pages ("（续）" added on the later ones)
+    ReportTable table;                  // a row per cycle, across the page's whole width
+    std::vector<ColumnText> statistics; // under the table
+    QString legendTitle;                // the key to the charts, a sample beside each text
+    std::vector<LegendEntry> legend;
+    std::vector<ColumnText> notes; // under the key
+};
+
+// Lays out the overview's pages: the heading, the table, going on over as many pages as it needs,
+// its header repeated on each, then the statistics, the key (whole, on the next page where it no
+// longer fits) and the notes.
+std::vector<ReportPage> layOutOverview(const TextLines& lines, const OverviewLayout& overview);
 
 } // namespace korimo::analysis

@@ -114,7 +114,7 @@ TEST_F(AnalysisWindow, ShowsTheStatisticsAboveTheTable)
     // (28 + 30 + 3) / 3 = 20.3; the next start: 2024-02-28 plus 20 days.
     EXPECT_EQ(statistics->text(),
               QStringLiteral("周期数：3　平均天数：20.3天　最短：3天　最长：30天\n"
-                             "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/19"));
+                             "检出升温的周期：1个　平均高温期天数：14.0天　估计下次周期开始：2024/3/19"));
     EXPECT_LT(statistics->geometry().bottom(), control<QTableWidget>(window, "TableCycles")->geometry().top());
 }
 
@@ -131,7 +131,7 @@ TEST_F(AnalysisWindow, ARunningCycleIsMarkedAndLeftOutOfTheLengths)
     // its own start plus their average: 2024-02-28 plus 29 days.
     EXPECT_EQ(control<QLabel>(window, "LabelStatistics")->text(),
               QStringLiteral("周期数：3　平均天数：29.0天　最短：28天　最长：30天\n"
-                             "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/28"));
+                             "检出升温的周期：1个　平均高温期天数：14.0天　估计下次周期开始：2024/3/28"));
 }
 
 TEST_F(AnalysisWindow, TheAnalysisSwitchTellsTheMainWindowAtOnce)
@@ -414,7 +414,7 @@ TEST_F(AnalysisWindow, OnlyTheCyclesDaysCountAndACycleWithoutDaysIsStillRunning)
     // The running cycle is no length: the one ended cycle gives them all.
     EXPECT_EQ(control<QLabel>(window, "LabelStatistics")->text(),
               QStringLiteral("周期数：2　平均天数：20.0天　最短：20天　最长：20天\n"
-                             "检出升温的周期：1个　平均高温期天数：无　预计下次周期开始：2024/2/10"));
+                             "检出升温的周期：1个　平均高温期天数：无　估计下次周期开始：2024/2/10"));
 }
 
 TEST_F(AnalysisWindow, ARunningCyclesHighPhaseCountsUpToToday)

@@ -5,13 +5,12 @@
 #include "curve/draw_command.h"
 #include "data/connection.h"
 #include "data/query.h"
+#include "pdf_text.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,81 +19,19 @@ namespace {
 
 using namespace korimo;
 using namespace korimo::analysis;
+using korimo::testing::joined;
+using korimo::testing::pageText;
+using korimo::testing::pdfInfo;
+using korimo::testing::PdfInfo;
+using korimo::testing::regionText;
 using korimo::testing::ScriptedDialogs;
 using korimo::testing::TempDatabase;
 
-// The page count and page size of a PDF file, read back by poppler's pdfinfo.
-struct PdfInfo {
-    int pages = 0;
-    QString pageSize;
-};
-
-PdfInfo pdfInfo(const QString& path)
-{
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
-    EXPECT_TRUE(pdfinfo.waitForFinished(30000));
-    const QString out = QString::fromUtf8(pdfinfo.readAllStandardOutput());
-    PdfInfo info;
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    if (pages.hasMatch())
-        info.pages = pages.captured(1).toInt();
-    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]+)")).match(out);
-    if (size.hasMatch())
-        info.pageSize = size.captured(1).trimmed();
-    return info;
-}
-
-// The names of the faces a PDF file embeds, read back by poppler's pdffonts.
-QStringList pdfFonts(const QString& path)
-{
-    QProcess pdffonts;
-    pdffonts.start(QStringLiteral("pdffonts"), {path});
-    EXPECT_TRUE(pdffonts.waitForFinished(30000));
-    QStringList names;
-    const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    for (qsizetype i = 2; i < lines.size(); ++i) // after the header and its rule
-        names << lines[i].section(u' ', 0, 0);
-    return names;
-}
+// The overview page that opens a report of a few cycles; the cycles' pages follow it.
+constexpr int kOverview = 1;
 
 // A today after every cycle of these tests: they have all ended.
 constexpr double kAfterEveryCycle = 80000.0; // in the 2119th year
-// The text of one page (from 1) as poppler's pdftotext reads it.
-QString pageText(const QString& path, int page)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path,
-                     QStringLiteral("-")});
-    EXPECT_TRUE(pdftotext.waitForFinished(30000));
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-// The text within a rectangle of a page, given in millimetres.
-QString regionText(const QString& path, int page, const QRectF& mm)
-{
-    const auto points = [](double v) { return QString::number(static_cast<int>(v / 25.4 * 72)); };
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                     QStringLiteral("-x"), points(mm.left()), QStringLiteral("-y"), points(mm.top()),
-                     QStringLiteral("-W"), points(mm.width()), QStringLiteral("-H"), points(mm.height()), path,
-                     QStringLiteral("-")});
-    EXPECT_TRUE(pdftotext.waitForFinished(30000));
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-// The same without any blank or line break, for a text that wraps over several lines.
-QString joined(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (!c.isSpace())
-            out += c;
-    return out;
-}
-
 FileAnalysis analysisOf(const std::vector<CycleRecord>& cycles)
 {
     std::vector<CycleDays> days;
@@ -115,7 +52,7 @@ protected:
         const std::vector<CycleRecord> cycles = readCycleRecords(conn);
         QFile file(path());
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        writeReport(file, cycles, analysisOf(cycles), QDate(2025, 1, 5));
+        writeReport(file, cycles, analysisOf(cycles), everyCycle(cycles.size()), QDate(2025, 1, 5));
         file.close();
         return pdfInfo(file.fileName());
     }
@@ -132,7 +69,7 @@ TEST_F(Report, EveryCycleOfUpTo40DaysTakesOneA4LandscapePage)
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 30), 40, QString(), korimo::testing::flatCycle(40));
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 10), 5, QString(), {});
     const PdfInfo info = written();
-    EXPECT_EQ(info.pages, 4);
+    EXPECT_EQ(info.pages, kOverview + 4);
     EXPECT_TRUE(info.pageSize.contains(QStringLiteral("842")) && info.pageSize.contains(QStringLiteral("595")))
         << info.pageSize.toStdString();
     EXPECT_TRUE(info.pageSize.startsWith(QStringLiteral("841")) || info.pageSize.startsWith(QStringLiteral("842")))
@@ -144,13 +81,14 @@ TEST_F(Report, EveryPageNamesTheReportThePeriodItCoversAndItsNumber)
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 10), 60, QString(), korimo::testing::flatCycle(60));
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 28, QString(), korimo::testing::risingCycle());
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 5, QString(), {});
-    ASSERT_EQ(written().pages, 4);
-    for (int page = 1; page <= 4; ++page) {
+    ASSERT_EQ(written().pages, kOverview + 4);
+    for (int page = 1; page <= kOverview + 4; ++page) {
         const QString text = joined(pageText(path(), page));
         EXPECT_TRUE(text.contains(QStringLiteral("Korimo基础体温报告"))) << page;
         EXPECT_TRUE(text.contains(QStringLiteral("2024/1/1至2024/3/10"))) << page << ": " << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("制作日期：2025/1/5"))) << page;
-        EXPECT_TRUE(text.contains(QStringLiteral("第%1页，共4页").arg(page))) << page << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1页，共%2页").arg(page).arg(kOverview + 4)))
+            << page << ": " << text.toStdString();
     }
 }
 
@@ -159,8 +97,8 @@ TEST_F(Report, EveryPageNamesTheReportThePeriodItCoversAndItsNumber)
 TEST_F(Report, EveryTextIsDrawnInKorimosOwnFaces)
 {
     korimo::testing::storeThreeCycles(conn);
-    ASSERT_EQ(written().pages, 3);
-    const QStringList faces = pdfFonts(path());
+    ASSERT_EQ(written().pages, kOverview + 3);
+    const QStringList faces = korimo::testing::pdfFonts(path());
     ASSERT_FALSE(faces.isEmpty());
     for (const QString& face : faces)
         EXPECT_TRUE(face == QStringLiteral("UMingCN") || face == QStringLiteral("WenQuanYiZenHei")
@@ -175,9 +113,9 @@ TEST_F(Report, EachCycleNamesItsUnitOnTheChartAndInTheTable)
     for (std::size_t k = 0; k < fahrenheit.size(); ++k)
         fahrenheit[k].temperature = 97.5 + 0.1 * static_cast<double>(k % 3);
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 29), 20, QString(), fahrenheit);
-    ASSERT_EQ(written().pages, 2);
-    const QString celsius = pageText(path(), 1);
-    const QString inFahrenheit = pageText(path(), 2);
+    ASSERT_EQ(written().pages, kOverview + 2);
+    const QString celsius = pageText(path(), kOverview + 1);
+    const QString inFahrenheit = pageText(path(), kOverview + 2);
     // Once over the chart's temperature axis, once in the table's header.
     EXPECT_EQ(celsius.count(QStringLiteral("体温(°C)")), 2) << celsius.toStdString();
     EXPECT_FALSE(celsius.contains(QStringLiteral("体温(°F)")));
@@ -199,8 +137,8 @@ TEST_F(Report, ALongRemarkAndALongNoteAreShownWholeAndRowsGrowToHoldThem)
         d.remark = remark;
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 40, note, days);
     const PdfInfo info = written();
-    EXPECT_GE(info.pages, 2);
-    const QString first = joined(pageText(path(), 1));
+    EXPECT_GE(info.pages, kOverview + 2);
+    const QString first = joined(pageText(path(), kOverview + 1));
     EXPECT_TRUE(first.contains(remark)) << first.toStdString();
     EXPECT_TRUE(first.contains(joined(note))) << first.toStdString();
     EXPECT_TRUE(joined(pageText(path(), info.pages)).contains(remark));
@@ -213,10 +151,10 @@ TEST_F(Report, ARemarkLongerThanAWholePageGoesOnOverTheNextPage)
         remark += QStringLiteral("第%1句话。").arg(n);
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 2, QString(),
                                        {{36.5, false, false, remark}, {36.6, false, false, QStringLiteral("次日")}});
-    ASSERT_EQ(written().pages, 2);
+    ASSERT_EQ(written().pages, kOverview + 2);
     // The remark column: beside the chart on the first page, across the page on the next.
-    const QString first = joined(regionText(path(), 1, QRectF(240, 31, 45, 165)));
-    const QString second = joined(regionText(path(), 2, QRectF(82, 31, 203, 165)));
+    const QString first = joined(regionText(path(), kOverview + 1, QRectF(240, 31, 45, 165)));
+    const QString second = joined(regionText(path(), kOverview + 2, QRectF(82, 31, 203, 165)));
     EXPECT_FALSE(first.isEmpty());
     EXPECT_TRUE(remark.startsWith(first)) << first.toStdString();
     EXPECT_EQ(first + second, remark + QStringLiteral("次日"));
@@ -228,11 +166,12 @@ TEST_F(Report, CyclesComeByTheirStartOldestFirstAndTiesInTheOrderTheyWereMade)
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, QStringLiteral("一月"), {});
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 1), 1, QStringLiteral("二月"), {});
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 1, QStringLiteral("一月又一个"), {});
-    ASSERT_EQ(written().pages, 4);
+    ASSERT_EQ(written().pages, kOverview + 4);
     const QString notes[] = {QStringLiteral("一月"), QStringLiteral("一月又一个"), QStringLiteral("二月"),
                              QStringLiteral("三月")};
     for (int page = 1; page <= 4; ++page)
-        EXPECT_TRUE(joined(pageText(path(), page)).contains(QStringLiteral("说明：") + notes[page - 1])) << page;
+        EXPECT_TRUE(joined(pageText(path(), kOverview + page)).contains(QStringLiteral("说明：") + notes[page - 1]))
+            << page;
 }
 
 TEST_F(Report, ALongerCycleContinuesItsTableOnTheNextPage)
@@ -240,7 +179,7 @@ TEST_F(Report, ALongerCycleContinuesItsTableOnTheNextPage)
     // 41 to 44 one-line days are fitted on one page with lower rows (report_layout_test.cpp).
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 45, QString(), korimo::testing::flatCycle(45));
     korimo::testing::storeFixtureCycle(conn, QDate(2024, 2, 15), 100, QString(), korimo::testing::flatCycle(100));
-    EXPECT_EQ(written().pages, 2 + 3);
+    EXPECT_EQ(written().pages, kOverview + 2 + 3);
 }
 
 TEST_F(Report, TheCommandWritesTheChosenFile)
@@ -249,7 +188,7 @@ TEST_F(Report, TheCommandWritesTheChosenFile)
     ScriptedDialogs dialogs;
     dialogs.choose(dir.filePath(QStringLiteral("报告")));
     exportPdfCommand(nullptr, conn);
-    EXPECT_EQ(pdfInfo(dir.filePath(QStringLiteral("报告.pdf"))).pages, 3);
+    EXPECT_EQ(pdfInfo(dir.filePath(QStringLiteral("报告.pdf"))).pages, kOverview + 3);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("报告导出成功：3个周期。")});
 }
 
@@ -288,8 +227,9 @@ TEST_F(Report, TheChartOfACycleIsTheOneTheDrawCommandDraws)
         drawn.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
         drawCurve(cycles, records, readings, scratch, drawn);
 
-        const CycleRecord record = readCycleRecords(conn)[static_cast<std::size_t>(id - 1)];
-        const ShiftAnalysis analysis = findTemperatureShift(cycleDaysOf(record));
+        const std::vector<CycleRecord> file = readCycleRecords(conn);
+        const CycleRecord& record = file[static_cast<std::size_t>(id - 1)];
+        const CycleAnalysis analysis = analysisOf(file).cycles[static_cast<std::size_t>(id - 1)];
         Chart reported;
         reported.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
         drawCycle(reported, record, analysis);
