@@ -85,6 +85,11 @@ public:
         return scripted_.askDate(p, t, proposed);
     }
     std::optional<Secret> askPassphrase(QWidget* p, const QString& t) override { return scripted_.askPassphrase(p, t); }
+    std::optional<platform::Chosen> askChoice(QWidget* p, const QString& t, const std::vector<platform::Choice>& c,
+                                              int proposed, const QDate& from, const QDate& to) override
+    {
+        return scripted_.askChoice(p, t, c, proposed, from, to);
+    }
     std::optional<QString> openFile(QWidget* p, const QString& f, const QString& n) override
     {
         return scripted_.openFile(p, f, n);
