@@ -3,6 +3,7 @@
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
 #include "analysis/findings_text.h"
+#include "analysis/report_choice.h"
 #include "analysis/report_layout.h"
 #include "analysis/report_overview.h"
 #include "analysis/report_samples.h"
@@ -359,11 +360,18 @@ std::vector<std::size_t> everyCycle(std::size_t count)
     return all;
 }
 
-void exportPdfCommand(QWidget* parent, Connection& connection)
+void exportPdfCommand(QWidget* parent, Connection& connection, std::span<const std::int64_t> selected)
 {
     platform::Dialogs& dialogs = platform::dialogs();
     if (CycleStore(connection).cycleCount() == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
+        return;
+    }
+    const std::optional<ReportCycles> which = askReportCycles(parent, connection, selected);
+    if (!which)
+        return;
+    if (cyclesIn(connection, *which) == 0) {
+        dialogs.message(parent, QStringLiteral("所选范围内没有周期，无需导出！"));
         return;
     }
     const QString target = withSuffix(
@@ -372,10 +380,12 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
     if (target.isEmpty() || !mayWrite(parent, target))
         return;
     // The report is made in memory first: a failure or a cancel while drawing leaves no file at all.
-    std::vector<CycleRecord> cycles;
+    std::vector<std::size_t> chosen;
     try {
         platform::ProgressWindow progress(parent, QStringLiteral("导出PDF"));
-        cycles = readCycleRecords(connection, &progress);
+        const std::vector<CycleRecord> cycles = readCycleRecords(connection, &progress);
+        chosen = reportedCycles(cycles, *which);
+        // Every cycle of the file is analysed: the notes and the prediction depend on the others.
         std::vector<CycleDays> days;
         days.reserve(cycles.size());
         for (const CycleRecord& c : cycles)
@@ -384,12 +394,12 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QByteArray pdf;
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
-        writeReport(buffer, cycles, analysis, everyCycle(cycles.size()), platform::today(), &progress);
+        writeReport(buffer, cycles, analysis, chosen, platform::today(), &progress);
         platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;
     }
-    dialogs.message(parent, QStringLiteral("报告导出成功：%1个周期。").arg(cycles.size()));
+    dialogs.message(parent, QStringLiteral("报告导出成功：%1个周期。").arg(chosen.size()));
 }
 
 } // namespace korimo::analysis

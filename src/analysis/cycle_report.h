@@ -50,10 +50,11 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
 // 0, 1, …, count − 1.
 std::vector<std::size_t> everyCycle(std::size_t count);
 
-// "导出PDF": the report of every cycle of the connected file into a file the user chooses,
-// written under a temporary name and renamed. Works on the demonstration data too. Long work shows
-// its progress and can be cancelled, which writes no file.
-void exportPdfCommand(QWidget* parent, Connection& connection);
+// "导出PDF": the report of the cycles she chooses of the connected file (askReportCycles in
+// report_choice.h; `selected` are the 编号 of the rows chosen in the analysis window) into a file she
+// chooses, written under a temporary name and renamed. Works on the demonstration data too. Long
+// work shows its progress and can be cancelled, which writes no file.
+void exportPdfCommand(QWidget* parent, Connection& connection, std::span<const std::int64_t> selected = {});
 
 } // namespace analysis
 } // namespace korimo

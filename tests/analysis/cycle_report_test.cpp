@@ -192,12 +192,90 @@ TEST_F(Report, TheCommandWritesTheChosenFile)
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("报告导出成功：3个周期。")});
 }
 
+TEST_F(Report, TheCommandAsksWhichCyclesGoInAllOfThemProposed)
+{
+    korimo::testing::storeThreeCycles(conn);
+    ScriptedDialogs dialogs;
+    const std::int64_t selected[] = {2, 3};
+    dialogs.chooseWay(std::nullopt); // 取消
+    exportPdfCommand(nullptr, conn, selected);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const ScriptedDialogs::Shown& asked = dialogs.shown()[0];
+    EXPECT_EQ(asked.kind, ScriptedDialogs::Kind::Choice);
+    EXPECT_EQ(asked.text, QStringLiteral("导出PDF：报告包括哪些周期？"));
+    ASSERT_EQ(asked.choices.size(), 3u);
+    EXPECT_EQ(asked.choices[0].text, QStringLiteral("全部周期（3个）(&A)"));
+    EXPECT_EQ(asked.choices[1].text, QStringLiteral("周期分析表中选中的周期（2个）(&S)"));
+    EXPECT_TRUE(asked.choices[1].enabled);
+    EXPECT_EQ(asked.choices[2].text, QStringLiteral("起始日期在以下时间段内的周期(&P)："));
+    EXPECT_TRUE(asked.choices[2].period);
+    EXPECT_EQ(asked.proposed, 0);
+    // The period proposed is the file's, from its first to its last 起始日期.
+    EXPECT_EQ(asked.date, QDate(2024, 1, 1));
+    EXPECT_EQ(asked.to, QDate(2024, 2, 28));
+    // Cancelled: no file is asked for.
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Save).isEmpty());
+
+    // Nothing selected in the table: that way is offered, but not open.
+    dialogs.clear();
+    dialogs.chooseWay(platform::Chosen{1, {}, {}});
+    exportPdfCommand(nullptr, conn);
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown()[0].choices[1].text, QStringLiteral("周期分析表中选中的周期（未选中）(&S)"));
+    EXPECT_FALSE(dialogs.shown()[0].choices[1].enabled);
+    EXPECT_TRUE(dialogs.refusedChoice());
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Save).isEmpty());
+}
+
+TEST_F(Report, TheCommandReportsTheCyclesOfTheChosenWay)
+{
+    korimo::testing::storeThreeCycles(conn);
+    struct Case {
+        const char* what;
+        platform::Chosen way;
+        int cycles;
+        QString period;
+    };
+    const Case cases[] = {
+        {"the selected", {1, {}, {}}, 2, QStringLiteral("2024/1/1至2024/2/28")},
+        {"a period", {2, QDate(2024, 1, 15), QDate(2024, 3, 1)}, 2, QStringLiteral("2024/1/29至2024/2/28")},
+        {"a period backwards", {2, QDate(2024, 1, 29), QDate(2024, 1, 1)}, 2, QStringLiteral("2024/1/1至2024/1/29")},
+    };
+    const std::int64_t selected[] = {1, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        dialogs.chooseWay(c.way);
+        const QString file = dir.filePath(QString::fromUtf8(c.what) + QStringLiteral(".pdf"));
+        dialogs.choose(file);
+        exportPdfCommand(nullptr, conn, selected);
+        EXPECT_EQ(pdfInfo(file).pages, kOverview + c.cycles);
+        const QString overview = joined(pageText(file, 1));
+        EXPECT_TRUE(overview.contains(QStringLiteral("本报告共%1个周期").arg(c.cycles))) << overview.toStdString();
+        EXPECT_TRUE(overview.contains(c.period)) << overview.toStdString();
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
+                  QStringList{QStringLiteral("报告导出成功：%1个周期。").arg(c.cycles)});
+    }
+}
+
+TEST_F(Report, APeriodWithoutACycleAsksForNoFile)
+{
+    korimo::testing::storeThreeCycles(conn);
+    ScriptedDialogs dialogs;
+    dialogs.chooseWay(platform::Chosen{2, QDate(2023, 1, 1), QDate(2023, 12, 31)});
+    exportPdfCommand(nullptr, conn);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
+              QStringList{QStringLiteral("所选范围内没有周期，无需导出！")});
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Save).isEmpty());
+}
+
 TEST_F(Report, WithoutCyclesThereIsNothingToReport)
 {
     ScriptedDialogs dialogs;
     exportPdfCommand(nullptr, conn);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("没有周期数据，无需导出！")});
     EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Save).isEmpty());
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Choice).isEmpty());
 }
 
 TEST(ReportTexts, TheAnalysisLineNamesTheShiftOrSaysItWasNotFound)
