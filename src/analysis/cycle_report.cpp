@@ -105,6 +105,23 @@ QStringList dayCells(const DayRecord& d)
             d.remark};
 }
 
+// analysisLines(), with the high phase of a running cycle marked as the days so far.
+QStringList shiftLines(const ShiftAnalysis& analysis, bool dated, bool running)
+{
+    if (!analysis.shift)
+        return {QStringLiteral("升温日：%1　覆盖线：%1").arg(kNotFound),
+                QStringLiteral("排卵日(估计)：%1　高温期天数：%1").arg(kNotFound)};
+    const TemperatureShift& s = *analysis.shift;
+    const QString coverline = QStringLiteral("覆盖线：") + coverlineText(s);
+    QString after = QStringLiteral("高温期天数：%1天").arg(s.daysAfterShift);
+    if (running)
+        after += QStringLiteral("(进行中)");
+    if (!dated)
+        return {QStringLiteral("升温日：第%1天　").arg(s.firstHigherDay) + coverline, after};
+    return {QStringLiteral("升温日：第%1天（%2）　").arg(s.firstHigherDay).arg(dateText(s.firstHigherDate)) + coverline,
+            QStringLiteral("排卵日(估计)：%1　").arg(dateText(s.ovulationDate)) + after};
+}
+
 // The day records, 备注 reading from the left in what the other columns leave.
 ReportTable dayTable(const CycleRecord& cycle, TemperatureUnit unit)
 {
@@ -127,11 +144,8 @@ ReportTable dayTable(const CycleRecord& cycle, TemperatureUnit unit)
 std::vector<ColumnText> analysisTexts(const CycleRecord& cycle, const CycleAnalysis& analysis)
 {
     std::vector<ColumnText> texts;
-    QStringList lines = analysisLines(analysis, cycle.startDate.has_value());
     // A running cycle's high phase is the days so far.
-    if (analysis.shift && analysis.running)
-        lines[1] = lines[1].replace(QStringLiteral("高温期天数：%1天").arg(analysis.shift->daysAfterShift),
-                                    QStringLiteral("高温期天数：%1").arg(highPhaseText(analysis)));
+    const QStringList lines = shiftLines(analysis, cycle.startDate.has_value(), analysis.running);
     for (qsizetype i = 0; i < lines.size(); ++i)
         texts.push_back({lines[i], report::font(10.5, true), Qt::black, i == 0 ? 4.0 : 0.0, true});
     const QString window = fertileWindowText(analysis);
@@ -259,16 +273,7 @@ void drawPage(Page& page, const ReportPage& content)
 
 QStringList analysisLines(const ShiftAnalysis& analysis, bool dated)
 {
-    if (!analysis.shift)
-        return {QStringLiteral("升温日：%1　覆盖线：%1").arg(kNotFound),
-                QStringLiteral("排卵日(估计)：%1　高温期天数：%1").arg(kNotFound)};
-    const TemperatureShift& s = *analysis.shift;
-    const QString coverline = QStringLiteral("覆盖线：") + coverlineText(s);
-    const QString after = QStringLiteral("高温期天数：%1天").arg(s.daysAfterShift);
-    if (!dated)
-        return {QStringLiteral("升温日：第%1天　").arg(s.firstHigherDay) + coverline, after};
-    return {QStringLiteral("升温日：第%1天（%2）　").arg(s.firstHigherDay).arg(dateText(s.firstHigherDate)) + coverline,
-            QStringLiteral("排卵日(估计)：%1　").arg(dateText(s.ovulationDate)) + after};
+    return shiftLines(analysis, dated, false);
 }
 
 QString analysisLine(const ShiftAnalysis& analysis, bool dated)

@@ -251,6 +251,25 @@ TEST_F(Overview, EachCyclesPageNamesWhatADoctorReadsAndTheMarkedDays)
     EXPECT_FALSE(shortPage.contains(QStringLiteral("不计体温：")));
 }
 
+TEST_F(Overview, ARunningCyclesHighPhaseIsTheDaysSoFar)
+{
+    storeFixtureCycle(conn, QDate(2024, 1, 1), 28, QString(), korimo::testing::risingCycle());
+    // Planned for 100 days, low to day 11 and high from day 12; today is its day 20.
+    std::vector<FixtureDay> days;
+    for (int d = 1; d <= 20; ++d)
+        days.push_back({d < 12 ? 36.3 : (d % 2 == 0 ? 36.8 : 36.75), false, false, QString()});
+    storeFixtureCycle(conn, QDate(2024, 1, 29), 100, QString(), days);
+    ASSERT_EQ(written(std::nullopt, QDate(2024, 2, 17)), 1 + 2);
+    EXPECT_TRUE(hasRow(pageLines(path(), 1),
+                       {QStringLiteral("2024/1/29"), QStringLiteral("100(进行中)"), QStringLiteral("12"),
+                        QStringLiteral("36.30"), QStringLiteral("2024/2/8"), QStringLiteral("9(进行中)"),
+                        QStringLiteral("0.48 °C"), QStringLiteral("双相"), QStringLiteral("0次")}))
+        << pageLines(path(), 1).join(u'\n').toStdString();
+    const QString page = joined(pageText(path(), 3));
+    EXPECT_TRUE(page.contains(QStringLiteral("高温期天数：9天(进行中)"))) << page.toStdString();
+    EXPECT_TRUE(joined(pageText(path(), 2)).contains(QStringLiteral("高温期天数：14天")));
+}
+
 // The report's chart shows what the analysis finds, as the main window's does with it shown.
 TEST_F(Overview, TheChartOfACycleShowsItsWindowAndItsMarkedReadings)
 {
