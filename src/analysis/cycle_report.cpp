@@ -348,9 +348,13 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
             drawChart(page, chart, *content.chart, cycles[i], analysis.cycles[i]);
         }
         drawPage(page, content);
+        // The overview of many cycles runs to dozens of pages before the first cycle's: the
+        // windows repaint between them too.
         const bool cycleDone = !content.overview
             && (n + 1 == pages.size() || pages[n + 1].overview || pages[n + 1].cycle != content.cycle);
-        if (cycleDone)
+        if (content.overview)
+            platform::stepOrStop(steps, 0);
+        else if (cycleDone)
             platform::stepOrStop(steps, static_cast<int>(content.cycle) + 1);
     }
     if (!painter.end())
