@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace korimo {
@@ -261,7 +262,7 @@ private:
     // Where the readings' values go (markRects()) and the day markers' squares and label boxes.
     std::vector<QRectF> placeMarks(const Layout& l) const;
     QRect markerSquare(const Layout& l, const ChartPoint& p) const;
-    QRectF markerLabelBox(const Layout& l, const ChartPoint& p) const;
+    QRectF markerLabelBox(const Layout& l, const ChartPoint& p, const QFontMetrics& metrics) const;
 
     std::unique_ptr<ChartAxis> left_;
     std::unique_ptr<ChartAxis> bottom_;

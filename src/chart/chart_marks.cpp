@@ -57,12 +57,11 @@ QRect Chart::markerSquare(const Layout& l, const ChartPoint& p) const
 
 // Right above the marker's square; none for a marker without a label, or one scrolled or zoomed
 // out of the plot area, which takes its label with it.
-QRectF Chart::markerLabelBox(const Layout& l, const ChartPoint& p) const
+QRectF Chart::markerLabelBox(const Layout& l, const ChartPoint& p, const QFontMetrics& metrics) const
 {
     const QRectF visibleArea = QRectF(l.plot).adjusted(-1, -1, 1, 1);
     if (p.label.isEmpty() || !visibleArea.contains(pixelOf(l, *points_, p)))
         return {};
-    const QFontMetrics metrics(st::pointMarkFont());
     const QRectF square = markerSquare(l, p);
     const double width = metrics.horizontalAdvance(p.label) + 2 * kGap;
     const double height = metrics.height();
@@ -88,9 +87,10 @@ std::vector<QRectF> Chart::placeMarks(const Layout& l) const
     // What a label must leave free: the other labels, the day markers and their labels, and the
     // label of the overlay's level.
     std::vector<QRectF> taken;
+    const QFontMetrics markerMetrics(st::pointMarkFont());
     for (const ChartPoint& p : points_->points_) {
         taken.push_back(QRectF(markerSquare(l, p)));
-        if (const QRectF box = markerLabelBox(l, p); !box.isEmpty())
+        if (const QRectF box = markerLabelBox(l, p, markerMetrics); !box.isEmpty())
             taken.push_back(box);
     }
     if (overlay_.level && !overlay_.levelLabel.isEmpty()) {

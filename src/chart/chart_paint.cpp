@@ -277,8 +277,9 @@ void Chart::paintMarkers(QPainter& painter, const Layout& l) const
     const bool framed = mark_style_ == ChartMarkStyle::Framed;
     painter.setFont(st::pointMarkFont());
     painter.setPen(framed ? st::yellow() : QColor(Qt::black));
+    const QFontMetrics markMetrics(st::pointMarkFont());
     for (const ChartPoint& p : s.points_) {
-        const QRectF box = markerLabelBox(l, p);
+        const QRectF box = markerLabelBox(l, p, markMetrics);
         if (box.isEmpty())
             continue;
         painter.fillRect(box, framed ? st::markerBox() : QColor(Qt::white));
