@@ -42,7 +42,7 @@ public:
         QDate to = {};
         // The object names of the top-level windows that were visible when it came: what it
         // would have had to share the screen with (a progress window must never cover a question).
-        QStringList windows;
+        QStringList windows = {};
     };
 
     ScriptedDialogs();
