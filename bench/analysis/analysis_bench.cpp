@@ -1,7 +1,7 @@
 // The analysis window sums up a whole file at once, so the rule and the statistics over 1,000
 // cycles of 30 days must take at most 20 ms. Run: build/bench/analysis/bench_analysis
 
-#include "analysis/cycle_statistics.h"
+#include "analysis/cycle_analysis.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "analysis/cycle_chart.h"
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_report.h"
-#include "core/cycle_length.h"
+#include "analysis/findings_text.h"
 #include "data/values.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
@@ -17,10 +17,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <iterator>
+
 namespace korimo::analysis {
 namespace {
-
-const QString kNotFound = QStringLiteral("未检出");
 
 template <class W> W* place(W* widget, const char* name, QRect geometry)
 {
@@ -29,28 +29,19 @@ template <class W> W* place(W* widget, const char* name, QRect geometry)
     return widget;
 }
 
-QStringList rowOf(const CycleRecord& c, const ShiftAnalysis& a, double today)
+QStringList rowOf(const CycleRecord& c, const CycleAnalysis& a)
 {
-    QString days = c.days ? QString::number(*c.days) : QString();
-    // Its 天数 is still a plan: the statistics leave it out of the lengths.
-    if (c.startDate && c.days && cycleIsRunning(*c.startDate, *c.days, today))
-        days += QStringLiteral("(进行中)");
-    QStringList row{c.startDate ? dateText(*c.startDate) : QString(), days, c.note};
-    if (!a.shift)
-        return row << kNotFound << kNotFound << kNotFound << kNotFound;
-    const TemperatureShift& s = *a.shift;
     // Without a 起始日期 there is no calendar day to count from.
-    return row << QString::number(s.firstHigherDay) << coverlineText(s)
-               << (c.startDate ? dateText(s.ovulationDate) : QString()) << QString::number(s.daysAfterShift);
+    const auto date = [&c](double d) { return c.startDate ? dateText(d) : QString(); };
+    return QStringList{c.startDate ? dateText(*c.startDate) : QString(), cycleLengthText(c.days, a), c.note}
+    + findingCells(a, date);
 }
 
 } // namespace
 
 QStringList TFrmCycleAnalysis::tableColumns()
 {
-    return {QStringLiteral("起始日期"),  QStringLiteral("天数"),   QStringLiteral("说明"),
-            QStringLiteral("升温日"),    QStringLiteral("覆盖线"), QStringLiteral("排卵日(估计)"),
-            QStringLiteral("高温期天数")};
+    return QStringList{QStringLiteral("起始日期"), QStringLiteral("天数"), QStringLiteral("说明")} + findingColumns();
 }
 
 TFrmCycleAnalysis::TFrmCycleAnalysis(AnalysisContext context, QWidget* parent)
@@ -70,33 +61,39 @@ TFrmCycleAnalysis::TFrmCycleAnalysis(AnalysisContext context, QWidget* parent)
         setPalette(palette);
         setAutoFillBackground(true);
     }
-    setFixedSize(720, 480);
+    setFixedSize(860, 520);
     createControls();
     guarded(this, [this] { showCycles(); });
 }
 
 void TFrmCycleAnalysis::createControls()
 {
-    statistics_ = place(new QLabel(this), "LabelStatistics", QRect(12, 10, 696, 40));
-    cycles_ = place(new QTableWidget(this), "TableCycles", QRect(12, 56, 696, 360));
+    statistics_ = place(new QLabel(this), "LabelStatistics", QRect(12, 10, 836, 40));
+    cycles_ = place(new QTableWidget(this), "TableCycles", QRect(12, 56, 836, 400));
     cycles_->setAccessibleName(QStringLiteral("周期分析结果"));
     cycles_->setColumnCount(static_cast<int>(tableColumns().size()));
     cycles_->setHorizontalHeaderLabels(tableColumns());
     cycles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cycles_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Several rows can be chosen for the report (Ctrl or Shift with a click or an arrow key); a
+    // click or Enter still draws the row it is on.
+    cycles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cycles_->verticalHeader()->hide();
-    const int widths[] = {90, 76, 170, 60, 70, 100, 80}; // 天数 holds "28(进行中)"
+    // 天数 holds "28(进行中)"; the table scrolls sideways to the notes, each cell's whole text in
+    // its tooltip.
+    const int widths[] = {84, 76, 110, 50, 52, 84, 76, 60, 64, 150, 70, 80, 160};
+    static_assert(std::size(widths) == 13);
     for (int c = 0; c < cycles_->columnCount(); ++c)
         cycles_->setColumnWidth(c, widths[c]);
     cycles_->horizontalHeader()->setStretchLastSection(true);
 
-    coverline_ = place(new QCheckBox(QStringLiteral("在曲线上显示覆盖线"), this), "CheckBoxCoverline",
-                       QRect(12, 432, 200, 24));
+    coverline_ = place(new QCheckBox(QStringLiteral("在曲线上显示分析"), this), "CheckBoxCoverline",
+                       QRect(12, 472, 200, 24));
     coverline_->setChecked(context_.coverlineShown);
-    export_csv_ = place(new QPushButton(QStringLiteral("导出CSV"), this), "ButtonExportCsv", QRect(364, 432, 80, 24));
-    export_pdf_ = place(new QPushButton(QStringLiteral("导出PDF"), this), "ButtonExportPdf", QRect(452, 432, 80, 24));
-    import_csv_ = place(new QPushButton(QStringLiteral("导入CSV"), this), "ButtonImportCsv", QRect(540, 432, 80, 24));
-    close_ = place(new QPushButton(QStringLiteral("关闭"), this), "ButtonClose", QRect(628, 432, 80, 24));
+    export_csv_ = place(new QPushButton(QStringLiteral("导出CSV"), this), "ButtonExportCsv", QRect(504, 472, 80, 24));
+    export_pdf_ = place(new QPushButton(QStringLiteral("导出PDF"), this), "ButtonExportPdf", QRect(592, 472, 80, 24));
+    import_csv_ = place(new QPushButton(QStringLiteral("导入CSV"), this), "ButtonImportCsv", QRect(680, 472, 80, 24));
+    close_ = place(new QPushButton(QStringLiteral("关闭"), this), "ButtonClose", QRect(768, 472, 80, 24));
 
     connect(coverline_, &QCheckBox::clicked, this, [this] { guarded(this, [this] { CheckBoxCoverlineClick(); }); });
     connect(cycles_, &QTableWidget::cellClicked, this,
@@ -121,21 +118,23 @@ void TFrmCycleAnalysis::on(QPushButton* button, void (TFrmCycleAnalysis::*handle
 void TFrmCycleAnalysis::showCycles()
 {
     const std::vector<CycleRecord> cycles = readCycleRecords(context_.connection);
-    std::vector<CycleDays> days;
-    days.reserve(cycles.size());
-    for (const CycleRecord& c : cycles)
-        days.push_back(cycleDaysOf(c));
-    const double today = toDateTimeValue(platform::today());
-    const FileAnalysis analysis = analyseCycles(days, today);
+    const FileAnalysis analysis = analyseCycleRecords(cycles, toDateTimeValue(platform::today()));
 
     statistics_->setText(statisticsLines(analysis.statistics).join(u'\n'));
     cycles_->setRowCount(static_cast<int>(cycles.size()));
+    // Sentences read from the left, like the cycles grid's note; figures stand in the middle.
+    const QStringList columns = tableColumns();
+    const auto sentence = [&columns](qsizetype c) {
+        return columns[c] == QStringLiteral("说明") || columns[c] == QStringLiteral("易孕期(估计)")
+            || columns[c] == QStringLiteral("提示");
+    };
     for (std::size_t r = 0; r < cycles.size(); ++r) {
-        const QStringList row = rowOf(cycles[r], analysis.cycles[r], today);
+        const QStringList row = rowOf(cycles[r], analysis.cycles[r]);
         for (qsizetype c = 0; c < row.size(); ++c) {
             auto* item = new QTableWidgetItem(row[c]);
+            item->setToolTip(row[c]);
             item->setData(Qt::UserRole, QVariant::fromValue(cycles[r].id));
-            if (c != 2) // the note reads from the left like the cycles grid's
+            if (!sentence(c))
                 item->setTextAlignment(Qt::AlignCenter);
             cycles_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
@@ -162,7 +161,16 @@ void TFrmCycleAnalysis::ButtonExportCsvClick()
 
 void TFrmCycleAnalysis::ButtonExportPdfClick()
 {
-    exportPdfCommand(this, context_.connection);
+    exportPdfCommand(this, context_.connection, selectedCycles());
+}
+
+std::vector<std::int64_t> TFrmCycleAnalysis::selectedCycles() const
+{
+    std::vector<std::int64_t> ids;
+    for (int row = 0; row < cycles_->rowCount(); ++row)
+        if (const QTableWidgetItem* item = cycles_->item(row, 0); item != nullptr && item->isSelected())
+            ids.push_back(item->data(Qt::UserRole).toLongLong());
+    return ids;
 }
 
 void TFrmCycleAnalysis::ButtonImportCsvClick()

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -16,8 +18,9 @@ class Connection;
 namespace analysis {
 
 // What the analysis window works on and tells back: the main window's connection (working or
-// demonstration data), whether the coverline is shown on the chart, and what the main window is to
-// do when that changes, when cycles were imported and when a cycle was chosen in the table.
+// demonstration data), whether the analysis is shown on the chart (the switch "在曲线上显示分析";
+// the names still say coverline, the first thing it showed), and what the main window is to do
+// when that changes, when cycles were imported and when a cycle was chosen in the table.
 struct AnalysisContext {
     Connection& connection;
     bool demonstration = false;
@@ -27,9 +30,10 @@ struct AnalysisContext {
     std::function<void(qint64 id)> cycleChosen = {};
 };
 
-// "周期分析": the statistics of the file, a read-only table of every cycle with its temperature
-// shift, the switch of the coverline on the chart, and the export and import of the data. Each use
-// creates a fresh window, shown modally.
+// "周期分析": the statistics of the file, a read-only table of every cycle with what the program
+// finds in it (findings_text.h: the shift, the figures a doctor reads, the fertile window, the
+// marked readings, the notes), the switch of the analysis on the chart, and the export and import
+// of the data. Each use creates a fresh window, shown modally.
 class TFrmCycleAnalysis final : public QDialog {
     Q_OBJECT
 
@@ -57,6 +61,8 @@ private:
     // Reads every cycle of the file again and shows it with its analysis.
     void showCycles();
     void on(QPushButton* button, void (TFrmCycleAnalysis::*handler)());
+    // The 编号 of the rows selected in the table, top to bottom.
+    std::vector<std::int64_t> selectedCycles() const;
 
     AnalysisContext context_;
     QLabel* statistics_;

@@ -1,8 +1,10 @@
 #include "analysis/csv_export.h"
 
 #include "analysis/csv.h"
+#include "analysis/findings_text.h"
 #include "data/values.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
 
@@ -29,6 +31,28 @@ QStringList dayFields(const DayRecord& d)
             d.menstruation,         d.intercourse,   d.remark};
 }
 
+// The file with, when `analysis` is given, each cycle's findings after its day's fields.
+QByteArray csvOf(std::span<const CycleRecord> cycles, const FileAnalysis* analysis, platform::WorkSteps* steps)
+{
+    if (steps != nullptr)
+        steps->stage(QStringLiteral("正在导出：已完成%1个周期，共%2个"), static_cast<int>(cycles.size()));
+    QString text = csv::record(analysis != nullptr ? csvColumns() + findingsCsvColumns() : csvColumns());
+    const QStringList noDay(6);
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const CycleRecord& c = cycles[i];
+        const QStringList cycle = cycleFields(c);
+        const QStringList findings = analysis != nullptr
+            ? findingCells(analysis->cycles[i], [&c](double d) { return c.startDate ? isoDate(d) : QString(); })
+            : QStringList();
+        if (c.records.empty())
+            text += csv::record(cycle + noDay + findings);
+        for (const DayRecord& d : c.records)
+            text += csv::record(cycle + dayFields(d) + findings);
+        platform::stepOrStop(steps, static_cast<int>(i) + 1);
+    }
+    return QByteArray(csv::kByteOrderMark) + text.toUtf8();
+}
+
 } // namespace
 
 QStringList csvColumns()
@@ -38,22 +62,20 @@ QStringList csvColumns()
             QStringLiteral("同房"), QStringLiteral("备注")};
 }
 
+QStringList findingsCsvColumns()
+{
+    return findingColumns();
+}
+
 QByteArray cyclesCsv(std::span<const CycleRecord> cycles, platform::WorkSteps* steps)
 {
-    if (steps != nullptr)
-        steps->stage(QStringLiteral("正在导出：已完成%1个周期，共%2个"), static_cast<int>(cycles.size()));
-    QString text = csv::record(csvColumns());
-    const QStringList noDay(6);
-    for (std::size_t i = 0; i < cycles.size(); ++i) {
-        const CycleRecord& c = cycles[i];
-        const QStringList cycle = cycleFields(c);
-        if (c.records.empty())
-            text += csv::record(cycle + noDay);
-        for (const DayRecord& d : c.records)
-            text += csv::record(cycle + dayFields(d));
-        platform::stepOrStop(steps, static_cast<int>(i) + 1);
-    }
-    return QByteArray(csv::kByteOrderMark) + text.toUtf8();
+    return csvOf(cycles, nullptr, steps);
+}
+
+QByteArray analysedCyclesCsv(std::span<const CycleRecord> cycles, const FileAnalysis& analysis,
+                             platform::WorkSteps* steps)
+{
+    return csvOf(cycles, &analysis, steps);
 }
 
 QString withSuffix(const std::optional<QString>& chosen, const QString& suffix)
@@ -99,7 +121,8 @@ void exportCsvCommand(QWidget* parent, Connection& connection)
     try {
         platform::ProgressWindow progress(parent, QStringLiteral("导出CSV"));
         cycles = readCycleRecords(connection, &progress);
-        const QByteArray bytes = cyclesCsv(cycles, &progress);
+        const QByteArray bytes = analysedCyclesCsv(
+            cycles, analyseCycleRecords(cycles, toDateTimeValue(platform::today())), &progress);
         platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, bytes, &progress); });
     } catch (const platform::WorkCancelled&) {
         return; // the file was never begun

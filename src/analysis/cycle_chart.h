@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/cycle_records.h"
+#include "analysis/cycle_state.h"
 #include "chart/chart.h"
 
 namespace korimo::analysis {
@@ -17,9 +18,16 @@ QString coverlineText(const TemperatureShift& shift);
 // readings were edited since.
 ChartOverlay coverlineOverlayOf(const Chart& chart);
 
+// Everything the program finds in a cycle, as its chart shows it beside the curve (the main window
+// with the analysis shown, the report): the coverline and the line of the first higher day when a
+// shift is found, the fertile window as a band labelled "易孕期(估计)" (hatched when it is
+// predicted from her history), the estimated ovulation and the expected next start as labelled
+// lines, and the readings marked as disturbed as hollow points.
+ChartOverlay findingsOverlay(const ChartFindings& findings);
+
 // Draws a cycle into a chart of its own the way the draw command draws the current cycle: the
 // axes fitted to its readings, the line through the readings above 0, the menstruation and
-// intercourse markers, and the coverline when a shift is found.
-void drawCycle(Chart& chart, const CycleRecord& cycle, const ShiftAnalysis& analysis);
+// intercourse markers, and what the analysis finds in it (findingsOverlay).
+void drawCycle(Chart& chart, const CycleRecord& cycle, const CycleAnalysis& analysis);
 
 } // namespace korimo::analysis

@@ -1,5 +1,6 @@
 #include "analysis/cycle_records.h"
 
+#include "core/disturbed_reading.h"
 #include "platform/progress_window.h"
 
 #include <unordered_map>
@@ -34,8 +35,18 @@ CycleDays cycleDaysOf(const CycleRecord& cycle)
     c.days = cycle.days.value_or(0);
     c.readings.reserve(cycle.records.size());
     for (const DayRecord& d : cycle.records)
-        c.readings.push_back({d.day, d.temperature.value_or(0.0)});
+        c.readings.push_back(
+            {d.day, d.temperature.value_or(0.0), isDisturbed(d.remark), d.intercourse == QStringLiteral("√")});
     return c;
+}
+
+FileAnalysis analyseCycleRecords(std::span<const CycleRecord> cycles, double today)
+{
+    std::vector<CycleDays> days;
+    days.reserve(cycles.size());
+    for (const CycleRecord& c : cycles)
+        days.push_back(cycleDaysOf(c));
+    return analyseCycles(days, today);
 }
 
 } // namespace korimo::analysis

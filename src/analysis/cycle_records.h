@@ -1,8 +1,9 @@
 #pragma once
 
-#include "analysis/temperature_shift.h"
+#include "analysis/cycle_analysis.h"
 #include "data/cycle_store.h"
 
+#include <span>
 #include <vector>
 
 namespace korimo {
@@ -22,8 +23,12 @@ namespace analysis {
 // `steps` hears of every day record read, and can stop the work (platform::WorkCancelled).
 std::vector<CycleRecord> readCycleRecords(Connection& connection, platform::WorkSteps* steps = nullptr);
 
-// The cycle as the temperature rule reads it: a missing reading or length reads as 0.
+// The cycle as the temperature rule reads it: a missing reading or length reads as 0, a day whose
+// 备注 carries the mark of core/disturbed_reading.h is disturbed, and 同房 "√" is intercourse.
 CycleDays cycleDaysOf(const CycleRecord& cycle);
+
+// analyseCycles over the cycles as read from the file; `today` in days since 1899-12-30.
+FileAnalysis analyseCycleRecords(std::span<const CycleRecord> cycles, double today);
 
 } // namespace analysis
 } // namespace korimo

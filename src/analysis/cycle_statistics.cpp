@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+#include <vector>
 
 namespace korimo::analysis {
 namespace {
@@ -30,14 +30,18 @@ CycleStatistics cycleStatistics(std::span<const CycleSummary> cycles)
     if (cycles.empty())
         return s;
 
-    // A running cycle's 天数 is a plan: only ended cycles tell how long cycles are.
+    // A running cycle's 天数 is a plan and its high phase goes on: only ended cycles tell how long
+    // cycles and their high phases are.
     std::vector<CycleLength> ended;
     std::int64_t daysAfterShift = 0;
     for (const CycleSummary& c : cycles) {
         if (!c.running)
             ended.push_back({c.startDate, c.days});
-        if (c.daysAfterShift) {
-            ++s.cyclesWithShift;
+        if (!c.daysAfterShift)
+            continue;
+        ++s.cyclesWithShift;
+        if (!c.running) {
+            ++s.endedCyclesWithShift;
             daysAfterShift += *c.daysAfterShift;
         }
     }
@@ -54,26 +58,14 @@ CycleStatistics cycleStatistics(std::span<const CycleSummary> cycles)
         s.shortestDays = shortest;
         s.longestDays = longest;
     }
-    if (s.cyclesWithShift > 0)
-        s.averageDaysAfterShift = static_cast<double>(daysAfterShift) / s.cyclesWithShift;
+    if (s.endedCyclesWithShift > 0) {
+        const std::int64_t n = s.endedCyclesWithShift;
+        s.averageDaysAfterShift = static_cast<double>(daysAfterShift) / static_cast<double>(n);
+        // Half up in whole numbers, so that 13.5 days is a tie and never 13.4999.
+        s.expectedDaysAfterShift = static_cast<int>((2 * daysAfterShift + n) / (2 * n));
+    }
     s.expectedNextStart = expectedNextStart(cycles, ended);
     return s;
-}
-
-FileAnalysis analyseCycles(std::span<const CycleDays> cycles, double today)
-{
-    FileAnalysis result;
-    result.cycles.reserve(cycles.size());
-    std::vector<CycleSummary> summaries;
-    summaries.reserve(cycles.size());
-    for (const CycleDays& c : cycles) {
-        result.cycles.push_back(findTemperatureShift(c));
-        const std::optional<TemperatureShift>& shift = result.cycles.back().shift;
-        summaries.push_back({c.startDate, c.days, shift ? std::optional<int>(shift->daysAfterShift) : std::nullopt,
-                             cycleIsRunning(c.startDate, c.days, today)});
-    }
-    result.statistics = cycleStatistics(summaries);
-    return result;
 }
 
 } // namespace korimo::analysis

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "analysis/temperature_shift.h"
-
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace korimo::analysis {
 
@@ -13,34 +10,30 @@ struct CycleSummary {
     double startDate = 0.0;            // 起始日期, days since 1899-12-30
     int days = 0;                      // 天数
     std::optional<int> daysAfterShift; // when a shift was found
-    bool running = false;              // its last day is today or later: 天数 is still a plan
+    bool running = false;              // its last day is today or later, or it has no 天数: no length yet
 };
 
 // Statistics over the cycles of a file. Without any cycle, count is 0 and every optional is empty.
-// A running cycle is counted and its shift too, but its 天数 is no length yet: the lengths and the
-// next start come from the ended cycles, and are empty without one.
+// A running cycle is counted and its shift too, but its 天数 is no length yet and its high phase
+// not over: the lengths, the next start and the high phase come from the ended cycles, and are
+// empty without one.
 struct CycleStatistics {
     int count = 0;
     std::optional<double> averageDays; // of the ended cycles
     std::optional<int> shortestDays;
     std::optional<int> longestDays;
-    int cyclesWithShift = 0;
-    // Over the cycles with a shift only; empty when none has one.
+    int cyclesWithShift = 0; // running ones included
+    // Over the ended cycles with a shift only; empty when none has one.
     std::optional<double> averageDaysAfterShift;
     // The latest 起始日期 plus the expected length of a cycle: the average 天数 of the (at most)
     // six latest ended cycles by 起始日期, rounded half up to whole days (core/cycle_length.h).
     std::optional<double> expectedNextStart;
+    // How many ended cycles have a shift, and their average high phase rounded half up to whole
+    // days: what an estimate of the fertile window stands on (fertile_window.h).
+    int endedCyclesWithShift = 0;
+    std::optional<int> expectedDaysAfterShift = std::nullopt;
 };
 
 CycleStatistics cycleStatistics(std::span<const CycleSummary> cycles);
-
-// Every cycle of a file through the temperature rule, then the statistics over them; a cycle whose
-// last day is today (days since 1899-12-30) or later is running.
-struct FileAnalysis {
-    std::vector<ShiftAnalysis> cycles; // one per cycle, in the order given
-    CycleStatistics statistics;
-};
-
-FileAnalysis analyseCycles(std::span<const CycleDays> cycles, double today);
 
 } // namespace korimo::analysis

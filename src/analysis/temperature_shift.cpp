@@ -15,20 +15,24 @@ struct Valid {
     const DayReading* day = nullptr;
 };
 
-// The days that count in 序号 order, each reading as typed in hundredths for now.
+// The counted days, each reading as typed in hundredths for now.
 std::vector<Valid> validReadings(const CycleDays& cycle)
 {
     std::vector<Valid> valid;
-    valid.reserve(cycle.readings.size());
-    for (const DayReading& d : cycle.readings) {
-        const std::int64_t t = hundredths(d.temperature);
-        if (t > 0)
-            valid.push_back({t, &d});
-    }
-    const auto bySequence = [](const Valid& a, const Valid& b) { return a.day->day < b.day->day; };
-    if (!std::is_sorted(valid.begin(), valid.end(), bySequence))
-        std::stable_sort(valid.begin(), valid.end(), bySequence);
+    for (const DayReading* d : countedReadings(cycle))
+        valid.push_back({hundredths(d->temperature), d});
     return valid;
+}
+
+std::vector<int> disturbedDaysOf(const CycleDays& cycle)
+{
+    const int last = lastDayOf(cycle);
+    std::vector<int> days;
+    for (const DayReading& d : cycle.readings)
+        if (d.disturbed && d.day >= 1 && d.day <= last && isReading(d.temperature))
+            days.push_back(d.day);
+    std::sort(days.begin(), days.end());
+    return days;
 }
 
 TemperatureUnit unitOf(const std::vector<Valid>& valid)
@@ -89,10 +93,36 @@ double dateOf(const CycleDays& cycle, int day)
 
 } // namespace
 
+int lastDayOf(const CycleDays& cycle)
+{
+    if (cycle.days > 0)
+        return cycle.days;
+    int last = 0;
+    for (const DayReading& d : cycle.readings)
+        last = std::max(last, d.day);
+    return last;
+}
+
+std::vector<const DayReading*> countedReadings(const CycleDays& cycle)
+{
+    const int last = lastDayOf(cycle);
+    std::vector<const DayReading*> counted;
+    counted.reserve(cycle.readings.size());
+    for (const DayReading& d : cycle.readings)
+        if (d.day >= 1 && d.day <= last && !d.disturbed && isReading(d.temperature))
+            counted.push_back(&d);
+    const auto bySequence = [](const DayReading* a, const DayReading* b) { return a->day < b->day; };
+    if (!std::is_sorted(counted.begin(), counted.end(), bySequence))
+        std::stable_sort(counted.begin(), counted.end(), bySequence);
+    return counted;
+}
+
 ShiftAnalysis findTemperatureShift(const CycleDays& cycle)
 {
     std::vector<Valid> valid = validReadings(cycle);
     ShiftAnalysis result;
+    result.readings = static_cast<int>(valid.size());
+    result.disturbedDays = disturbedDaysOf(cycle);
     result.unit = unitOf(valid);
     roundToTheMethodsStep(valid, result.unit);
     const std::int64_t rise = result.unit == TemperatureUnit::Fahrenheit ? kFahrenheitRiseHundredths
@@ -120,7 +150,7 @@ ShiftAnalysis findTemperatureShift(const CycleDays& cycle)
         shift.coverlineHundredths = coverline;
         shift.coverline = static_cast<double>(coverline) / 100.0;
         shift.ovulationDate = shift.firstHigherDate - 1.0;
-        shift.daysAfterShift = cycle.days - first.day + 1;
+        shift.daysAfterShift = lastDayOf(cycle) - first.day + 1;
         shift.confirmation = confirmed->how;
         if (confirmed->skipped)
             shift.skippedDay = after[*confirmed->skipped].day->day;

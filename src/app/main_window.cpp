@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "analysis/analysis_window.h"
-#include "analysis/cycle_chart.h"
 #include "app/icons.h"
 #include "app/skin.h"
 #include "backup/sys_data_bak.h"
@@ -31,6 +30,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -257,12 +257,17 @@ void TFrm_Main::clearChart()
 {
     clearCurve(*DBChart1);
     drawn_.reset();
+    LabelState->clear();
     describeChart();
 }
 
 void TFrm_Main::describeChart()
 {
-    DBChart1->setAccessibleDescription(drawn_ ? describeCurve(*drawn_, *DBChart1) : noCurveDescription());
+    QString text = drawn_ ? describeCurve(*drawn_, *DBChart1) : noCurveDescription();
+    // What the line above the chart says, for whoever cannot see it.
+    if (LabelState->isVisibleTo(this) && !LabelState->text().isEmpty())
+        text += QStringLiteral("周期状态：") + LabelState->text() + QStringLiteral("。");
+    DBChart1->setAccessibleDescription(text);
 }
 
 bool TFrm_Main::storePendingEdits()
@@ -367,7 +372,7 @@ void TFrm_Main::Button5Click()
         drawn_ = DrawnCycle{toDate(Q1->fieldByName(QStringLiteral("起始日期")).asDateTime()),
                             static_cast<int>(Q1->fieldByName(QStringLiteral("天数")).asInteger())};
     }
-    refreshCoverline();
+    refreshAnalysis();
 }
 
 void TFrm_Main::Button6Click()
@@ -442,8 +447,8 @@ void TFrm_Main::ToolButton16Click()
     if (!storePendingEdits())
         return;
     analysis::ToolButton16Command(this,
-                                  {Conn, CheckBox1->isChecked(), coverline_shown_,
-                                   [this](bool shown) { showCoverline(shown); }, [this] { cyclesImported(); },
+                                  {Conn, CheckBox1->isChecked(), analysis_shown_,
+                                   [this](bool shown) { showAnalysis(shown); }, [this] { cyclesImported(); },
                                    [this](qint64 id) { analysedCycleChosen(id); }});
 }
 
@@ -452,21 +457,6 @@ void TFrm_Main::analysedCycleChosen(qint64 id)
     // As a click on the cycle in the cycles grid: it becomes current and is drawn.
     if (Q1->locate(QStringLiteral("编号"), {id}))
         DBGrid1CellClick(0);
-}
-
-void TFrm_Main::showCoverline(bool shown)
-{
-    coverline_shown_ = shown;
-    refreshCoverline();
-}
-
-void TFrm_Main::refreshCoverline()
-{
-    if (coverline_shown_)
-        DBChart1->setOverlay(analysis::coverlineOverlayOf(*DBChart1));
-    else if (!DBChart1->overlay().isEmpty())
-        DBChart1->clearOverlay();
-    describeChart();
 }
 
 void TFrm_Main::cyclesImported()

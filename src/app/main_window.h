@@ -18,6 +18,7 @@ class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -208,10 +209,18 @@ private:
     void paintRow(const Query& query, DbGridDrawCell& cell) const;
     bool swallowDownOnLastRow(const Query& query, const QKeyEvent& event) const;
 
-    // The coverline of the drawn curve on the chart, switched in the analysis window; the overlay
-    // follows every draw while it is on.
-    void showCoverline(bool shown);
-    void refreshCoverline();
+    // What the program finds in the drawn cycle, shown on the chart and in the state line while
+    // the switch "在曲线上显示分析" (N8, and the same switch in the analysis window) is on: it
+    // follows every draw, is remembered from one start to the next, and with it off the window is
+    // as it always was (main_window_analysis.cpp).
+    void showAnalysis(bool shown);
+    void refreshAnalysis();
+    static bool analysisRemembered();
+    void N8Click();
+    // Marks the current day's reading as disturbed, or takes the mark away (N9, Ctrl+D in the
+    // records grid): "【不计】" in front of its 备注.
+    void N9Click();
+    void PopupMenu2Checks();
     // Imported cycles join the cycles grid, and the first cycle is drawn, as at start-up.
     void cyclesImported();
     // A cycle chosen in the analysis table is made current in the cycles grid and drawn.
@@ -226,6 +235,11 @@ private:
     QAction* N5;
     QAction* N6;
     QAction* N7;
+    QAction* N8; // "在曲线上显示分析", in PopupMenu3
+    QAction* N9; // "标记为不计", in the records grid's menu PopupMenu2
+    // Above the chart, right of its caption: where the drawn cycle stands, while the analysis is
+    // shown.
+    QLabel* LabelState;
 
     // Keys for every command, told in the buttons' accessible descriptions.
     void createShortcuts();
@@ -242,7 +256,7 @@ private:
     void showDay(const QDate& day, bool edit);
 
     bool shown_once_ = false;
-    bool coverline_shown_ = false;    // off at start, kept while the program runs, never stored
+    bool analysis_shown_ = false;     // the switch "在曲线上显示分析", read from the settings
     qint64 drawn_cycle_ = 0;          // the cycle whose days Q2 and Q3 hold, 0 for none
     std::optional<DrawnCycle> drawn_; // the cycle whose curve the chart shows
     bool grid1_hints_ = true;

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -167,12 +168,19 @@ void TFrm_Main::createToolBar()
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     N5 = PopupMenu3->addAction(ToolButton17->icon(), QStringLiteral("今天"));
     N6 = PopupMenu3->addAction(QStringLiteral("新周期"));
+    // What the program finds in the cycle, on the chart she looks at every morning; off, the
+    // window is as it always was. Remembered from one start to the next.
+    N8 = PopupMenu3->addAction(QStringLiteral("在曲线上显示分析"));
+    N8->setCheckable(true);
+    analysis_shown_ = analysisRemembered();
+    N8->setChecked(analysis_shown_);
     // The passphrase of the working file: a rare command, after the daily ones.
     PopupMenu3->addSeparator();
     N7 = PopupMenu3->addAction(QStringLiteral("设置密码"));
     N5->setObjectName(QStringLiteral("N5"));
     N6->setObjectName(QStringLiteral("N6"));
     N7->setObjectName(QStringLiteral("N7"));
+    N8->setObjectName(QStringLiteral("N8"));
     ToolButton17->setMenu(PopupMenu3);
     ToolButton17->setPopupMode(QToolButton::MenuButtonPopup);
     // Space and Return run "今天" itself; the arrow opens the menu, as it does on a drop-down list.
@@ -217,7 +225,10 @@ void TFrm_Main::createRecordGroup()
     DBGrid2->setSpokenTexts(QStringLiteral("月经"), spokenFlags());
     DBGrid2->setSpokenTexts(QStringLiteral("同房"), spokenFlags());
     DBGrid2->setAccessibleName(QStringLiteral("体温记录"));
-    DBGrid2->setAccessibleDescription(kGrid2Hint);
+    DBGrid2->setAccessibleDescription(
+        kGrid2Hint
+        + QStringLiteral("\n按 Ctrl+D 或在右键菜单中选“标记为不计”，把当天的体温标为受干扰"
+                         "（发烧、晚睡、饮酒等），分析时不计入；再按一次取消。"));
     DBGrid2->setAlwaysShowSelection(false);
     // Day records come only from "保存周期": a row begun in this grid would belong to no cycle.
     DBGrid2->setCanInsert(false);
@@ -234,6 +245,13 @@ void TFrm_Main::createChartGroup()
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
     DBChart1->setGeometry(9, 16, 814, 376);
     DBChart1->setAccessibleName(QStringLiteral("体温曲线"));
+    // In the caption's row, right of "体温曲线": the chart and its caption keep their places.
+    LabelState = new QLabel(GroupBox3);
+    LabelState->setObjectName(QStringLiteral("LabelState"));
+    LabelState->setGeometry(90, 0, 733, 16);
+    LabelState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelState->setAccessibleName(QStringLiteral("周期状态"));
+    LabelState->setVisible(analysis_shown_);
     describeChart();
 }
 
@@ -247,6 +265,14 @@ void TFrm_Main::createHintMenus()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     N3 = PopupMenu2->addAction(QStringLiteral("关闭提示"));
     N4 = PopupMenu2->addAction(QStringLiteral("开启提示"));
+    PopupMenu2->addSeparator();
+    N9 = PopupMenu2->addAction(QStringLiteral("标记为不计（此体温不参加分析）"));
+    N9->setCheckable(true);
+    N9->setObjectName(QStringLiteral("N9"));
+    // The key works wherever the focus is in the records grid, its editor included.
+    N9->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    N9->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    DBGrid2->addAction(N9);
     N1->setObjectName(QStringLiteral("N1"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));
@@ -288,6 +314,8 @@ void TFrm_Main::wireHandlers()
     onCommand(N5, &QAction::triggered, &TFrm_Main::ToolButton17Click);
     onCommand(N6, &QAction::triggered, &TFrm_Main::N6Click);
     onCommand(N7, &QAction::triggered, &TFrm_Main::N7Click);
+    onCommand(N9, &QAction::triggered, &TFrm_Main::N9Click);
+    on(N8, &QAction::triggered, &TFrm_Main::N8Click);
     // The help, the guide and the printout leave the grids alone: what is being typed stays open.
     on(ToolButton1, &QToolButton::clicked, &TFrm_Main::ToolButton1Click);
     on(ToolButton10, &QToolButton::clicked, &TFrm_Main::ToolButton10Click);
@@ -295,6 +323,7 @@ void TFrm_Main::wireHandlers()
     on(CheckBox1, &QCheckBox::clicked, &TFrm_Main::CheckBox1Click);
     on(PopupMenu1, &QMenu::aboutToShow, &TFrm_Main::PopupMenu1Popup);
     on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Popup);
+    on(PopupMenu2, &QMenu::aboutToShow, &TFrm_Main::PopupMenu2Checks);
     on(N1, &QAction::triggered, &TFrm_Main::N1Click);
     on(N2, &QAction::triggered, &TFrm_Main::N2Click);
     on(N3, &QAction::triggered, &TFrm_Main::N3Click);

@@ -44,8 +44,10 @@ void TFrm_Main::ToolButton17Click()
         platform::dialogs().message(this, QStringLiteral("演示数据中没有包含今天（%1）的周期。").arg(dayText(today)));
         return;
     } else {
-        const QString offer = QStringLiteral("没有包含今天（%1）的周期。今天开始一个新周期吗？").arg(dayText(today));
-        if (!platform::dialogs().confirm(this, offer) || !records::startNewCycle(this, cycleContext(), today, today))
+        // Her period may have begun a day or two ago: the question of "新周期", today proposed.
+        const QString ask = QStringLiteral("没有包含今天（%1）的周期。\n").arg(dayText(today)) + records::kAskFirstDay;
+        const std::optional<QDate> first = platform::dialogs().askDate(this, ask, today);
+        if (!first || !records::startNewCycle(this, cycleContext(), *first, today))
             return;
     }
     showDay(today, !demonstration);
@@ -87,8 +89,9 @@ void TFrm_Main::N6Click()
         return;
     const QDate today = platform::today();
     const std::optional<QDate> first = platform::dialogs().askDate(this, records::kAskFirstDay, today);
-    if (first)
-        records::startNewCycle(this, cycleContext(), *first, today);
+    // As after "今天": when the new cycle holds today, today's reading can be typed at once.
+    if (first && records::startNewCycle(this, cycleContext(), *first, today))
+        showDay(today, true);
 }
 
 // ---------------------------------------------------------------------------------------------

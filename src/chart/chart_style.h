@@ -60,6 +60,17 @@ inline QColor overlay()
     return QColor(160, 0, 160);
 }
 
+// The band of days the overlay marks: a light green, well apart from the red line and the purple
+// lines, and light enough to leave the grid and the labels readable in black and white.
+inline QColor bandFill()
+{
+    return QColor(208, 240, 208);
+}
+inline QColor band()
+{
+    return QColor(60, 160, 60);
+}
+
 inline QString title()
 {
     return QStringLiteral("基础体温曲线图");
@@ -112,5 +123,6 @@ constexpr int kConnectorWidth = 4;
 constexpr int kConnectorLength = 2;
 constexpr int kPointHalfSize = 4;
 constexpr int kOverlayWidth = 2;
+constexpr double kHollowRadius = 3.5;
 
 } // namespace korimo::chart::style

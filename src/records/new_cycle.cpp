@@ -150,13 +150,13 @@ std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& c, co
         made.id = storeNewCycle(store, start, made.days, moved);
         transaction.commit();
     }
-    dialogs.message(parent, newCycleMessage(made));
-
     c.cycles.requery();
     c.cycles.locate(QStringLiteral("编号"), {made.id});
     c.selectCurrentCycle();
     if (c.records.isOpen())
         c.records.first();
+    // Told once the new cycle is drawn behind the message, not while the old one still shows.
+    dialogs.message(parent, newCycleMessage(made));
     return made;
 }
 

@@ -36,9 +36,9 @@ QString newCycleMessage(const NewCycle& made);
 // anything (a reading, a flag other than "－", a remark) moves into the new cycle's day of the same
 // date; the new cycle gets the expected length (the rounded average 天数 of the six latest ended
 // cycles, 28 without any), made longer when a moved day needs it, one day record per day as
-// "保存周期" makes them, and 月经 "√" on its first day. Then the user is told what was done, the
-// cycles list is read again with the new cycle current, the cycle is drawn and its first day made
-// current.
+// "保存周期" makes them, and 月经 "√" on its first day. Then the cycles list is read again with the
+// new cycle current, the cycle is drawn and its first day made current, and the user is told what
+// was done.
 std::optional<NewCycle> startNewCycle(QWidget* parent, const CycleContext& context, const QDate& firstDay,
                                       const QDate& today);
 

@@ -1,6 +1,7 @@
 #include "records/record_editing.h"
 
 #include "core/body_temperature.h"
+#include "core/disturbed_reading.h"
 #include "core/error.h"
 #include "data/query.h"
 #include "data/values.h"
@@ -12,6 +13,7 @@ namespace korimo::records {
 namespace {
 
 const QString kTemperature = QStringLiteral("体温");
+const QString kRemark = QStringLiteral("备注");
 
 } // namespace
 
@@ -30,6 +32,24 @@ void toggleFlag(Query& records, const QString& fieldName)
         else if (value == kNo)
             field.setAsText(kYes);
     }
+}
+
+bool isMarkedDisturbed(Query& records)
+{
+    if (!records.isOpen() || records.rowCount() == 0)
+        return false;
+    return isDisturbed(records.fieldByName(kRemark).asText());
+}
+
+void toggleDisturbedMark(Query& records)
+{
+    if (!records.isOpen() || records.rowCount() == 0)
+        return;
+    const QString remark = records.fieldByName(kRemark).asText();
+    records.edit();
+    records.fieldByName(kRemark).setAsText(isDisturbed(remark) ? withoutDisturbedMark(remark)
+                                                               : withDisturbedMark(remark));
+    records.post();
 }
 
 void saveRecord(Query& records)

@@ -19,6 +19,12 @@ inline const QString kNo = QStringLiteral("－"); // full-width hyphen-minus, U+
 // begun here would belong to no cycle.
 void toggleFlag(Query& records, const QString& fieldName);
 
+// The mark of a disturbed reading on the current day (core/disturbed_reading.h): whether its 备注
+// carries it, and setting or taking it away. The toggle stores the day at once, as the marking
+// is a command of its own; an empty or closed list is left alone.
+bool isMarkedDisturbed(Query& records);
+void toggleDisturbedMark(Query& records);
+
 // "保存记录": stores the current day (an unchanged one is stored unchanged). Does nothing on an
 // empty or closed list.
 void saveRecord(Query& records);

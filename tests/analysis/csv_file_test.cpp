@@ -1,9 +1,11 @@
+#include "analysis/csv.h"
 #include "analysis/csv_export.h"
 #include "analysis/csv_import.h"
 #include "analysis/cycle_records.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
 #include "file_size_limit.h"
+#include "fixed_today.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
@@ -178,6 +180,114 @@ TEST_F(CsvFile, AnImportOnAFullDiskFailsWithTheDisksReasonAndStoresNothing)
     EXPECT_EQ(storeCycles(target, cycles).cyclesAdded, 3);
 }
 
+// The rising fixture cycle with a fever on day 13 marked in its remark, and a flat one.
+void storeAMarkedAndAFlatCycle(Connection& conn)
+{
+    std::vector<korimo::testing::FixtureDay> days = korimo::testing::risingCycle();
+    days[12] = {37.4, false, true, utf8("【不计】发烧,38.2")};
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 1), 28, utf8("一月"), days);
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 1, 29), 30, utf8("平稳"), korimo::testing::flatCycle(30));
+}
+
+std::vector<csv::Record> recordsOf(const QByteArray& bytes)
+{
+    return csv::parse(bytes);
+}
+
+TEST_F(CsvFile, AnAnalysedExportCarriesTheFindingsOfEachCycleOnEveryLineOfIt)
+{
+    storeAMarkedAndAFlatCycle(conn);
+    const std::vector<CycleRecord> cycles = readCycleRecords(conn);
+    const std::vector<csv::Record> records = recordsOf(analysedCyclesCsv(cycles, analyseCycleRecords(cycles, 46000)));
+    ASSERT_EQ(records.size(), 1u + 28 + 30);
+    const QStringList findings{utf8("升温日"),   utf8("覆盖线"), utf8("排卵日(估计)"), utf8("高温期天数"),
+                               utf8("双相"),     utf8("温差"),   utf8("易孕期(估计)"), utf8("易孕期同房"),
+                               utf8("不计体温"), utf8("提示")};
+    EXPECT_EQ(records[0].fields, csvColumns() + findings);
+    // Day 13 left out: the six before day 15 peak at 36.35. The high phase averages 36.657, the six
+    // 36.317: 0.34 apart.
+    const QStringList rising{utf8("15"),      utf8("36.35"),     utf8("2024-01-14"), utf8("14"),     utf8("双相"),
+                             utf8("0.34 °C"), utf8("第9至15天"), utf8("1次"),        utf8("第13天"), QString()};
+    const QStringList flat{utf8("未检出"),
+                           utf8("未检出"),
+                           utf8("未检出"),
+                           utf8("未检出"),
+                           utf8("未见双相"),
+                           utf8("—"),
+                           utf8("未检出升温，无法确定易孕期"),
+                           utf8("—"),
+                           QString(),
+                           QString()};
+    for (std::size_t i = 1; i < records.size(); ++i)
+        EXPECT_EQ(records[i].fields.mid(10), i <= 28 ? rising : flat) << "line " << records[i].line;
+    EXPECT_EQ(records[13].fields[9], utf8("【不计】发烧,38.2")) << "the mark is the remark's own text";
+}
+
+TEST_F(CsvFile, TheMarkOfADisturbedReadingGoesThroughAnExportAndAnImport)
+{
+    storeAMarkedAndAFlatCycle(conn);
+    const std::vector<CycleRecord> before = readCycleRecords(conn);
+    for (const QByteArray& exported :
+         {cyclesCsv(before), analysedCyclesCsv(before, analyseCycleRecords(before, 46000))}) {
+        TempDatabase empty;
+        Connection target;
+        target.setConnectionString(empty.connectionString());
+        EXPECT_EQ(storeCycles(target, readCyclesCsv(exported)).cyclesAdded, 2);
+        const std::vector<CycleRecord> after = readCycleRecords(target);
+        ASSERT_EQ(after.size(), 2u);
+        ASSERT_EQ(after[0].records.size(), 28u);
+        EXPECT_EQ(after[0].records[12].remark, utf8("【不计】发烧,38.2"));
+        EXPECT_EQ(after[0].records[12].temperature, 37.4) << "the reading keeps its value";
+        EXPECT_EQ(analyseCycleRecords(after, 46000).cycles[0].disturbedDays, std::vector<int>{13});
+    }
+}
+
+TEST_F(CsvFile, TheFindingsOfAFileArePassedOverOnImport)
+{
+    storeAMarkedAndAFlatCycle(conn);
+    const std::vector<CycleRecord> cycles = readCycleRecords(conn);
+    QString text = QString::fromUtf8(analysedCyclesCsv(cycles, analyseCycleRecords(cycles, 46000)).mid(3));
+    // A spreadsheet user wrote over a finding: the data alone is read.
+    text.replace(utf8(",第9至15天,"), utf8(",随便写的,"));
+    const std::vector<CycleRecord> read = readCyclesCsv(text.toUtf8());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].records.size(), 28u);
+    EXPECT_EQ(read[1].records.size(), 30u);
+}
+
+TEST_F(CsvFile, AFileWithFindingsIsCheckedAsStrictlyAsOneWithout)
+{
+    korimo::testing::storeFixtureCycle(conn, QDate(2024, 3, 5), 2, QString(), korimo::testing::flatCycle(2));
+    const std::vector<CycleRecord> cycles = readCycleRecords(conn);
+    const QString good = QString::fromUtf8(analysedCyclesCsv(cycles, analyseCycleRecords(cycles, 46000)).mid(3));
+    const QStringList lines = good.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    const auto refusal = [](const QString& file) {
+        try {
+            readCyclesCsv(file.toUtf8());
+        } catch (const CsvLineError& e) {
+            return QStringLiteral("%1:%2").arg(e.line).arg(e.reason);
+        }
+        return QStringLiteral("accepted");
+    };
+    // A line without its last finding.
+    QStringList cut = lines;
+    cut[2] = cut[2].left(cut[2].lastIndexOf(u','));
+    EXPECT_EQ(refusal(cut.join(QStringLiteral("\r\n"))), utf8("3:应有20列，实有19列"));
+    // A column of its own after the findings, or only some of them: not a file of this program.
+    QStringList extra = lines;
+    extra[0] += utf8(",我的列");
+    EXPECT_TRUE(refusal(extra.join(QStringLiteral("\r\n"))).startsWith(utf8("1:应为表头")));
+    QStringList some = lines;
+    some[0] = csvColumns().join(u',') + utf8(",升温日");
+    EXPECT_TRUE(refusal(some.join(QStringLiteral("\r\n"))).startsWith(utf8("1:应为表头")));
+    // A line of ten columns in a file of twenty.
+    QStringList ten = lines;
+    ten[1] = QStringList(ten[1].split(u',').mid(0, 10)).join(u',');
+    EXPECT_EQ(refusal(ten.join(QStringLiteral("\r\n"))), utf8("2:应有20列，实有10列"));
+    EXPECT_EQ(refusal(good), utf8("accepted"));
+}
+
 // A bad line in an otherwise good file: the line to put in, the line number and column it is
 // reported with.
 struct BadLine {
@@ -307,10 +417,14 @@ TEST_F(CsvFile, ExportWritesTheChosenFileWithItsSuffixAndSaysHowMuch)
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     dialogs.choose(dir.filePath(QStringLiteral("记录")));
+    const QDate today(2024, 6, 1);
+    korimo::testing::FixedToday fixed(today);
     exportCsvCommand(nullptr, conn);
     QFile written(dir.filePath(QStringLiteral("记录.csv")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), cyclesCsv(readCycleRecords(conn)));
+    // The data, and what is found in each cycle as of today.
+    const std::vector<CycleRecord> cycles = readCycleRecords(conn);
+    EXPECT_EQ(written.readAll(), analysedCyclesCsv(cycles, analyseCycleRecords(cycles, toDateTimeValue(today))));
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{utf8("导出成功：3个周期，58条体温记录。")});
     // Nothing but the file is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);

@@ -1,3 +1,4 @@
+#include "analysis/cycle_analysis.h"
 #include "analysis/cycle_statistics.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +61,13 @@ const StatisticsCase kCases[] = {
       {220, 30, kNoShift},
       {250, 30, kNoShift}},
      {7, 210.0 / 7, 20, 40, 0, std::nullopt, 282.0}},
-    // The latest cycle is still running: its planned 40 days are no length yet. It is counted and
-    // its shift too, but the lengths and the next start come from the ended cycles: 28 and 30
-    // days, so the next start is 29 days after the running cycle's start.
+    // The latest cycle is still running: its planned 40 days are no length yet, and its high phase
+    // is not over. It is counted and its shift too, but the lengths, the high phase and the next
+    // start come from the ended cycles: 28 and 30 days, so the next start is 29 days after the
+    // running cycle's start, and the one ended high phase of 16 days is the average.
     {"ARunningCycleIsCountedButItsPlannedDaysAreNot",
      {{45000, 28, kNoShift}, {45028, 30, 16}, {45058, 40, 12, true}},
-     {3, 29.0, 28, 30, 2, 14.0, 45087.0}},
+     {3, 29.0, 28, 30, 2, 16.0, 45087.0}},
     // Only a running cycle: no length is known and no next start can be told.
     {"OnlyARunningCycle",
      {{45058, 28, kNoShift, true}},
@@ -145,6 +147,83 @@ TEST(AnalyseCycles, NoCyclesGiveNoResults)
     EXPECT_EQ(result.statistics.count, 0);
     EXPECT_FALSE(result.statistics.averageDays);
     EXPECT_FALSE(result.statistics.expectedNextStart);
+}
+
+} // namespace
+
+namespace {
+
+// Twenty-one low readings, then a clear rise from day 22: a shift on day 22 when the rule may read
+// that far.
+std::vector<double> riseOnDay22(int records)
+{
+    std::vector<double> t(21, 36.3);
+    for (int day = 22; day <= records; ++day)
+        t.push_back(36.8);
+    return t;
+}
+
+TEST(AnalyseCycles, DayRowsAfterTheCyclesDaysAreNoPartOfIt)
+{
+    // 天数 20 over 28 day rows: the rise on day 22 lies after the cycle's last day.
+    const std::vector<CycleDays> cycles{cycleOf(45000, 20, riseOnDay22(28))};
+    const FileAnalysis result = analyseCycles(cycles, 46000);
+    EXPECT_EQ(result.cycles[0].shift ? result.cycles[0].shift->firstHigherDay : 0, 0) << "no 升温日 after day 20";
+    EXPECT_EQ(result.statistics.cyclesWithShift, 0);
+    EXPECT_FALSE(result.statistics.averageDaysAfterShift);
+}
+
+// Seven ended cycles of 29 and 30 days (206 days, 29.4 on average), then one whose 天数 is empty,
+// with 20 day records and a shift on day 15.
+std::vector<CycleDays> sevenEndedAndOneWithoutDays()
+{
+    std::vector<CycleDays> cycles;
+    double start = 45000;
+    for (const int days : {29, 30, 29, 30, 29, 30, 29}) {
+        cycles.push_back(cycleOf(start, days, {}));
+        start += days;
+    }
+    std::vector<double> t(14, 36.3);
+    t.insert(t.end(), {36.7, 36.8, 36.8, 36.8, 36.7, 36.8});
+    cycles.push_back(cycleOf(start, 0, t));
+    return cycles;
+}
+
+TEST(AnalyseCycles, ACycleWithoutDaysIsRunningAndItsDaysAreThoseWithRecords)
+{
+    const std::vector<CycleDays> cycles = sevenEndedAndOneWithoutDays();
+    const double lastStart = cycles.back().startDate;
+    // Long after the cycle's records: its days are the 20 that hold records.
+    const FileAnalysis result = analyseCycles(cycles, lastStart + 200);
+    const CycleStatistics& s = result.statistics;
+    EXPECT_EQ(s.count, 8);
+    EXPECT_EQ(s.averageDays, 206.0 / 7); // not 25.8 with a cycle of 0 days
+    EXPECT_EQ(s.shortestDays, 29);
+    EXPECT_EQ(s.longestDays, 30);
+    // The six latest ended cycles: 177 days, 29.5, rounded up to 30.
+    EXPECT_EQ(s.expectedNextStart, lastStart + 30);
+    ASSERT_TRUE(result.cycles.back().shift);
+    EXPECT_EQ(result.cycles.back().shift->firstHigherDay, 15);
+    EXPECT_EQ(result.cycles.back().shift->daysAfterShift, 6); // days 15 to 20, not 0 - 15 + 1
+    // Running: its high phase stays out of the average.
+    EXPECT_EQ(s.cyclesWithShift, 1);
+    EXPECT_FALSE(s.averageDaysAfterShift);
+}
+
+TEST(AnalyseCycles, ARunningCyclesHighPhaseCountsUpToTodayAndStaysOutOfTheAverage)
+{
+    // An ended cycle with 14 days after its shift, then one planned for 100 days with a shift on
+    // day 12, today being its day 20.
+    std::vector<double> t(11, 36.3);
+    t.insert(t.end(), {36.7, 36.8, 36.9, 36.8, 36.8, 36.9, 36.8, 36.8, 36.9});
+    std::vector<double> ended(14, 36.3);
+    ended.insert(ended.end(), {36.7, 36.8, 36.9});
+    const std::vector<CycleDays> cycles{cycleOf(45000, 28, ended), cycleOf(45028, 100, t)};
+    const FileAnalysis result = analyseCycles(cycles, 45028 + 19);
+    ASSERT_TRUE(result.cycles[1].shift);
+    EXPECT_EQ(result.cycles[1].shift->firstHigherDay, 12);
+    EXPECT_EQ(result.cycles[1].shift->daysAfterShift, 9); // days 12 to 20, not 89
+    EXPECT_EQ(result.statistics.averageDaysAfterShift, 14.0);
 }
 
 } // namespace

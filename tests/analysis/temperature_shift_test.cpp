@@ -188,6 +188,115 @@ TEST_P(TemperatureShiftTable, FindsTheShiftOfTheTextbookCase)
 INSTANTIATE_TEST_SUITE_P(Textbook, TemperatureShiftTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ShiftCase>& test) { return test.param.name; });
 
+// A reading marked as disturbed (a fever, a late night) is left out of the rule altogether. Each
+// case holds a cycle whose marked reading changes what the rule finds, and what it finds with the
+// mark and without it.
+struct MarkedCase {
+    std::string name;
+    std::vector<double> temperatures;
+    std::vector<int> marked; // 序号
+    std::optional<Expected> withoutMark;
+    std::optional<Expected> withMark;
+};
+
+void PrintTo(const MarkedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const MarkedCase kMarkedCases[] = {
+    // A fever on day 13 would be the first higher reading. Marked, it is no candidate: day 14 is,
+    // above the same six, and day 16 confirms it.
+    {"AsTheWouldBeCandidate",
+     afterLowPhase({37.2, 36.6, 36.7, 36.8, 36.7}),
+     {13},
+     Expected{13, 15, 3640, Confirmation::ThirdReading},
+     Expected{14, 16, 3640, Confirmation::ThirdReading}},
+    // A late night on day 10 reads 36.70. Among the six before every later reading it keeps them
+    // all below it: no shift. Marked, the six before day 13 reach back to day 6 past it (36.20 to
+    // 36.40), and day 13 is a candidate that day 15 confirms.
+    {"InsideTheSix",
+     {36.3, 36.2, 36.3, 36.4, 36.3, 36.2, 36.3, 36.4, 36.3, 36.7, 36.3, 36.4, 36.55, 36.6, 36.65, 36.6, 36.65},
+     {10},
+     std::nullopt,
+     Expected{13, 15, 3640, Confirmation::ThirdReading}},
+    // Day 15, the third reading, is high by 0.50 after alcohol and would confirm on its own.
+    // Marked, the third is day 16, only 0.10 above, and day 17 has to confirm as the fourth.
+    {"InsideTheThree",
+     afterLowPhase({36.6, 36.7, 36.9, 36.5, 36.45}),
+     {15},
+     Expected{13, 15, 3640, Confirmation::ThirdReading},
+     Expected{13, 17, 3640, Confirmation::FourthReading}},
+    // Marked as the reading that falls back: the three after the candidate are days 14, 16 and
+    // 17 with none left out.
+    {"AsTheReadingThatFalls",
+     afterLowPhase({36.6, 36.7, 36.3, 36.6, 36.7}),
+     {15},
+     Expected{13, 16, 3640, Confirmation::SkippedReading, 15},
+     Expected{13, 16, 3640, Confirmation::ThirdReading}},
+};
+
+void expectFound(const ShiftAnalysis& result, const std::optional<Expected>& expected)
+{
+    ASSERT_EQ(result.shift.has_value(), expected.has_value());
+    if (!expected)
+        return;
+    EXPECT_EQ(result.shift->firstHigherDay, expected->firstHigherDay);
+    EXPECT_EQ(result.shift->confirmingDay, expected->confirmingDay);
+    EXPECT_EQ(result.shift->coverlineHundredths, expected->coverline);
+    EXPECT_EQ(result.shift->confirmation, expected->how);
+    EXPECT_EQ(result.shift->skippedDay, expected->skippedDay);
+}
+
+class MarkedReadingTable : public ::testing::TestWithParam<MarkedCase> { };
+
+TEST_P(MarkedReadingTable, IsNeitherCandidateNorOneOfTheSixNorOfTheThree)
+{
+    const MarkedCase& c = GetParam();
+    CycleDays cycle = cycleOf(c.temperatures);
+    {
+        SCOPED_TRACE("without the mark");
+        expectFound(findTemperatureShift(cycle), c.withoutMark);
+        EXPECT_TRUE(findTemperatureShift(cycle).disturbedDays.empty());
+    }
+    for (DayReading& d : cycle.readings)
+        d.disturbed = std::find(c.marked.begin(), c.marked.end(), d.day) != c.marked.end();
+    SCOPED_TRACE("with the mark");
+    const ShiftAnalysis found = findTemperatureShift(cycle);
+    expectFound(found, c.withMark);
+    EXPECT_EQ(found.disturbedDays, c.marked);
+    EXPECT_EQ(found.readings, static_cast<int>(c.temperatures.size() - c.marked.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Marked, MarkedReadingTable, ::testing::ValuesIn(kMarkedCases),
+                         [](const ::testing::TestParamInfo<MarkedCase>& test) { return test.param.name; });
+
+TEST(TemperatureShift, OnlyMarkedReadingsOfTheCyclesOwnDaysAreListed)
+{
+    // Day 3 is marked but has no reading; day 22 is marked but lies after the cycle's 20 days.
+    CycleDays cycle = cycleOf({36.3, 36.4, 0.0, 36.3, 36.2, 37.1}, 20);
+    cycle.readings.push_back({22, 36.5, true, false});
+    cycle.readings[2].disturbed = true;
+    cycle.readings[5].disturbed = true;
+    EXPECT_EQ(findTemperatureShift(cycle).disturbedDays, std::vector<int>{6});
+}
+
+TEST(TemperatureShift, OnlyDaysOneToTheCyclesDaysCount)
+{
+    // Day records after 天数 (a 天数 shortened and not saved): the rise after day 20 is not the
+    // cycle's. Without a 天数 every day that holds a record counts.
+    std::vector<double> t(21, 36.3);
+    t.insert(t.end(), {36.8, 36.8, 36.9, 36.8});
+    EXPECT_FALSE(findTemperatureShift(cycleOf(t, 20)).shift);
+    CycleDays open = cycleOf(t);
+    open.days = 0;
+    const ShiftAnalysis found = findTemperatureShift(open);
+    ASSERT_TRUE(found.shift);
+    EXPECT_EQ(found.shift->firstHigherDay, 22);
+    EXPECT_EQ(found.shift->daysAfterShift, 4); // days 22 to 25, the last that holds a record
+    EXPECT_EQ(lastDayOf(open), 25);
+}
+
 TEST(TemperatureShift, DaysAreReadInSequenceOrderWhateverTheOrderGiven)
 {
     CycleDays cycle = cycleOf(afterLowPhase({36.6, 36.7, 36.7}));

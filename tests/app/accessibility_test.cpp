@@ -60,7 +60,11 @@ TEST_F(Accessibility, TheGridsAreNamedAndCarryTheirHintsAsDescriptions)
     EXPECT_EQ(spoken(DBGrid1(*w), QAccessible::Name), "周期列表");
     EXPECT_EQ(spoken(DBGrid2(*w), QAccessible::Name), "体温记录");
     EXPECT_EQ(spoken(DBGrid1(*w), QAccessible::Description), utf8(TFrm_Main::kGrid1Hint));
-    EXPECT_EQ(spoken(DBGrid2(*w), QAccessible::Description), utf8(TFrm_Main::kGrid2Hint));
+    // The records grid's hint, then the key that marks a disturbed reading.
+    const std::string records = spoken(DBGrid2(*w), QAccessible::Description);
+    EXPECT_EQ(records.substr(0, utf8(TFrm_Main::kGrid2Hint).size()), utf8(TFrm_Main::kGrid2Hint));
+    EXPECT_NE(records.find("Ctrl+D"), std::string::npos) << records;
+    EXPECT_NE(records.find("标记为不计"), std::string::npos) << records;
     // With the mouse hints off, a screen reader still has them.
     N1(*w)->trigger();
     EXPECT_EQ(spoken(DBGrid1(*w), QAccessible::Description), utf8(TFrm_Main::kGrid1Hint));
@@ -137,9 +141,11 @@ TEST_F(Accessibility, TheChartNamesTheCoverlineWhileItIsShown)
     });
     control<QToolButton>(*w, "ToolButton16")->click();
     const std::string described = spoken(chart, QAccessible::Description);
-    const std::string coverline = "覆盖线 36.40，升温日为第 15 天。";
-    EXPECT_EQ(described.substr(described.size() - std::min(described.size(), coverline.size())), coverline)
-        << described;
+    // The lines over the curve, then the line above the chart.
+    const std::string coverline = "覆盖线 36.40，升温日为第 15 天，";
+    EXPECT_NE(described.find(coverline), std::string::npos) << described;
+    const std::string state = "周期状态：已结束，共20天 · 第15天升温（覆盖线36.40）· 高温期6天。";
+    EXPECT_EQ(described.substr(described.size() - std::min(described.size(), state.size())), state) << described;
 }
 
 TEST_F(Accessibility, TheChartSaysSoWhenNothingIsDrawn)

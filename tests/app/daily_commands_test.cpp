@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "data/values.h"
 #include "fixed_today.h"
+#include "forwarding_dialogs.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
 #include "twelve_cycles.h"
@@ -116,28 +117,56 @@ TEST_F(Today, StoresWhatIsBeingTypedFirst)
     expectEditorOnToday(*w, TwelveCycles::today());
 }
 
-TEST_F(Today, InNoCycleOffersANewCycleStartingToday)
+TEST_F(Today, InNoCycleAsksForTheFirstDayOfANewCycle)
 {
-    // The last cycle ended on 2026-12-02 and no new one was started.
+    // The last cycle ended on 2026-12-02 and no new one was started; her period began two days ago.
     const QDate day(2026, 12, 10);
     FixedToday today(day);
-    const QString offer = QStringLiteral("没有包含今天（2026/12/10）的周期。今天开始一个新周期吗？");
+    const QString ask = QStringLiteral("没有包含今天（2026/12/10）的周期。\n新周期的第一天（月经来潮的那一天）：");
     {
         auto w = start();
-        dialogs.answer(false);
-        clickToday(*w);
-        EXPECT_EQ(dialogs.texts(), QStringList{offer});
+        clickToday(*w); // the question is cancelled
+        EXPECT_EQ(dialogs.texts(), QStringList{ask});
+        EXPECT_EQ(dialogs.shown().front().date, day) << "today is proposed";
         EXPECT_EQ(Q1(*w)->recordCount(), TwelveCycles::kCycles);
         EXPECT_FALSE(DBGrid2(*w)->isEditing());
     }
     auto w = start();
-    dialogs.answer(true);
+    dialogs.chooseDate(day.addDays(-2));
     clickToday(*w);
-    ASSERT_EQ(dialogs.texts(), (QStringList{offer, QStringLiteral("新周期从2026/12/10开始，共28天。")}));
+    ASSERT_EQ(dialogs.texts(), (QStringList{ask, QStringLiteral("新周期从2026/12/8开始，共28天。")}));
     EXPECT_EQ(Q1(*w)->recordCount(), TwelveCycles::kCycles + 1);
+    EXPECT_EQ(toDate(Q1(*w)->fieldByName(QStringLiteral("起始日期")).asDateTime()), day.addDays(-2));
     EXPECT_EQ(drawnCycle(*w), Q1(*w)->fieldByName(QStringLiteral("编号")).asInteger());
     EXPECT_EQ(Q2(*w)->recordCount(), 28);
+    // Today is its third day, and today's reading is typed there.
     expectEditorOnToday(*w, day);
+    EXPECT_EQ(Q2(*w)->fieldByName(QStringLiteral("序号")).asInteger(), 3);
+}
+
+// The message of "新周期" comes once the new cycle is drawn behind it, and when it is closed today's
+// reading can be typed at once, as after "今天".
+TEST_F(Today, NewCycleDrawsTheCycleBeforeItsMessageAndOpensTodaysReading)
+{
+    const QDate day = TwelveCycles::today().addDays(20); // day 35 of the last cycle of 28
+    FixedToday today(day);
+    auto w = start();
+    struct DrawnAtMessage final : ForwardingDialogs {
+        DrawnAtMessage(ScriptedDialogs& to, TFrm_Main& window) : ForwardingDialogs(to), w(window) { }
+        void message(QWidget* p, const QString& t) override
+        {
+            drawnThen = drawnCycle(w);
+            ForwardingDialogs::message(p, t);
+        }
+        TFrm_Main& w;
+        qint64 drawnThen = 0;
+    } watch(dialogs, *w);
+    dialogs.chooseDate(day.addDays(-1));
+    N6(*w)->trigger();
+    const qint64 id = Q1(*w)->fieldByName(QStringLiteral("编号")).asInteger();
+    EXPECT_EQ(watch.drawnThen, id);
+    expectEditorOnToday(*w, day);
+    EXPECT_EQ(Q2(*w)->fieldByName(QStringLiteral("序号")).asInteger(), 2);
 }
 
 TEST_F(Today, OnTheDemonstrationDataOnlyMovesToTodaysCycle)
@@ -178,7 +207,7 @@ TEST_F(Today, NewCycleAsksForTheFirstDayAndShowsTheNewCycle)
     const qint64 id = Q1(*w)->fieldByName(QStringLiteral("编号")).asInteger();
     EXPECT_EQ(Q1(*w)->recordCount(), TwelveCycles::kCycles + 1);
     EXPECT_EQ(drawnCycle(*w), id);
-    EXPECT_EQ(Q2(*w)->currentIndex(), 0) << "its first day is current";
+    EXPECT_EQ(Q2(*w)->currentIndex(), 0) << "its first day, today, is current";
     EXPECT_EQ(Q2(*w)->fieldByName(QStringLiteral("月经")).asText(), QStringLiteral("√"));
     EXPECT_EQ(Series2(*w).count(), 1) << "the ▲ of its first day is drawn";
 }
@@ -209,7 +238,9 @@ TEST_F(Today, TheTodayButtonFollowsTheAnalysisAndItsMenuHoldsTheNewCycleAndThePa
     QStringList items;
     for (const QAction* a : PopupMenu3(*w)->actions())
         items << a->text();
-    // The toolbar has no room for more buttons: the rarer commands are items of this menu.
+    // The toolbar has no room for more buttons: the rarer commands are items of this menu, the
+    // switch of the analysis on the chart among them.
     EXPECT_EQ(items,
-              (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QString(), QStringLiteral("设置密码")}));
+              (QStringList{QStringLiteral("今天"), QStringLiteral("新周期"), QStringLiteral("在曲线上显示分析"),
+                           QString(), QStringLiteral("设置密码")}));
 }

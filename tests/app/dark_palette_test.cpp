@@ -10,10 +10,13 @@
 #include "window_driver.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,26 @@ TEST_F(DarkDesktop, TheAnalysisWindowStaysReadable)
 {
     auto w = startProgram(folder_);
     expectReadableWhenShown<QDialog>([&] { control<QToolButton>(*w, "ToolButton16")->click(); });
+}
+
+TEST_F(DarkDesktop, TheAnalysisTablesLastColumnsStayReadable)
+{
+    // A cycle with a marked reading and a short high phase, so that 不计体温 and 提示 have text.
+    std::vector<TestDay> days;
+    for (int d = 1; d <= 24; ++d)
+        days.push_back({d < 17 ? 36.30 : 36.70, false, false, d == 3 ? QStringLiteral("【不计】发烧") : QString()});
+    folder_.addCycle(QDate(2024, 2, 28), 24, QStringLiteral("三月"), days);
+    auto w = startProgram(folder_);
+    expectReadableWhenShown<QDialog>(
+        [&] { control<QToolButton>(*w, "ToolButton16")->click(); },
+        [](QDialog& window) {
+            auto* table = window.findChild<QTableWidget*>(QStringLiteral("TableCycles"));
+            ASSERT_NE(table, nullptr);
+            table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+            ASSERT_GT(table->horizontalHeader()->visualIndexAt(table->viewport()->width() - 2),
+                      table->columnCount() - 2)
+                << "the last columns are in view";
+        });
 }
 
 TEST_F(DarkDesktop, TheUpdateAndDownloadWindowsStayReadable)

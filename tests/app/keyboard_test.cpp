@@ -193,10 +193,10 @@ TEST(Keyboard, TheTodayButtonsMenuOpensFromTheKeyboardAndItsPassphraseItemIsReac
         EXPECT_TRUE(opened);
     }
 
-    // Down opens, three more reach "设置密码" (the separator is passed over), Return runs it.
+    // Down opens, four more reach "设置密码" (the separator is passed over), Return runs it.
     ToolButton17(*w)->setFocus(Qt::TabFocusReason);
     whenShown<QMenu>([](QMenu* menu) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
         EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("设置密码"));
         QTest::keyClick(menu, Qt::Key_Return);

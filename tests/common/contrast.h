@@ -125,12 +125,17 @@ inline void addItemViewCells(std::vector<TextPlace>& places, const QWidget& wind
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex index = model->index(row, column);
             const QString text = index.data(Qt::DisplayRole).toString();
-            const QRect cell = view.visualRect(index) & viewport.rect();
-            if (cell.isEmpty() || text.isEmpty())
+            const QRect cell = view.visualRect(index);
+            if ((cell & viewport.rect()).isEmpty() || text.isEmpty())
                 continue;
             const QVariant aligned = index.data(Qt::TextAlignmentRole);
             const int horizontal = aligned.isValid() ? (aligned.toInt() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
+            // Laid out in the whole cell, as the view paints it. A text the viewport cuts at its edge
+            // (a wide table scrolled sideways) shows only the antialiased rim of a glyph there: it
+            // is measured where it is shown whole.
             const QRect box = textBox(view, cell.adjusted(2, 1, -2, -1), horizontal | Qt::AlignVCenter, text);
+            if (!viewport.rect().contains(box))
+                continue;
             cells.emplace_back(box, text);
             if (!onlyRules(text))
                 rowText |= box;

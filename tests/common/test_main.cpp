@@ -8,11 +8,27 @@
 #include "test_passphrase_cost.h"
 
 #include <cstdlib>
+#include <utility>
 
 // Every test binary shares this main: widgets need a QApplication, and the offscreen platform
 // lets GUI tests run without a display (also when a binary is started outside CTest, which sets
 // the variable itself). The locale is fixed so that date and number texts do not depend on the
 // machine the tests run on.
+namespace {
+
+// What the program remembers from one start to the next (settings.ini among the user's data) is
+// forgotten before every test, so that no test sees what an earlier one in the same run chose.
+class ForgetSettings final : public ::testing::EmptyTestEventListener {
+public:
+    explicit ForgetSettings(QString file) : file_(std::move(file)) { }
+    void OnTestStart(const ::testing::TestInfo&) override { QFile::remove(file_); }
+
+private:
+    QString file_;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
@@ -31,5 +47,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korimo"));
     korimo::platform::installLookFaces();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new ForgetSettings(userData.path() + QStringLiteral("/korimo/settings.ini")));
     return RUN_ALL_TESTS();
 }

@@ -49,7 +49,7 @@ const DemoCycle kCycles[] = {
 const char* remarkFor(int cycle, int day)
 {
     if (cycle == 2 && (day == 5 || day == 6))
-        return "感冒，体温偏高";
+        return "【不计】感冒，体温偏高"; // a disturbed reading, left out of the analysis
     if (day == 1)
         return "月经第一天";
     if (cycle == 0 && day == 14)
