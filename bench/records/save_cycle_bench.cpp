@@ -57,15 +57,27 @@ private:
     QTemporaryDir dir_;
 };
 
+// The window and its folder live until main() lets them go, while the application still exists:
+// a window destroyed after it (as a static would be, at exit) crashes the program.
+struct Bench {
+    BigProgramFolder folder;
+    std::unique_ptr<TFrm_Main> w;
+};
+std::unique_ptr<Bench>& bench()
+{
+    static std::unique_ptr<Bench> b;
+    return b;
+}
+
 TFrm_Main& window()
 {
-    static BigProgramFolder folder;
-    static std::unique_ptr<TFrm_Main> w = [] {
-        auto main = std::make_unique<TFrm_Main>(folder.path());
-        main->show();
-        return main;
-    }();
-    return *w;
+    std::unique_ptr<Bench>& b = bench();
+    if (!b) {
+        b = std::make_unique<Bench>();
+        b->w = std::make_unique<TFrm_Main>(b->folder.path());
+        b->w->show();
+    }
+    return *b->w;
 }
 
 void SaveNewCycle(benchmark::State& state)
@@ -104,5 +116,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    bench().reset();
     return 0;
 }

@@ -79,6 +79,9 @@ void TFrmCycleAnalysis::createControls()
     // click or Enter still draws the row it is on.
     cycles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cycles_->verticalHeader()->hide();
+    // The arrows move between the cells; Tab leaves the table for the switch and the buttons, or
+    // a keyboard could never reach them.
+    cycles_->setTabKeyNavigation(false);
     // 天数 holds "28(进行中)"; the table scrolls sideways to the notes, each cell's whole text in
     // its tooltip.
     const int widths[] = {84, 76, 110, 50, 52, 84, 76, 60, 64, 150, 70, 80, 160};
@@ -106,6 +109,12 @@ void TFrmCycleAnalysis::createControls()
     on(export_pdf_, &TFrmCycleAnalysis::ButtonExportPdfClick);
     on(import_csv_, &TFrmCycleAnalysis::ButtonImportCsvClick);
     on(close_, &TFrmCycleAnalysis::ButtonCloseClick);
+
+    // Tab walks the controls as they stand on the window: the table, then the bottom row from the
+    // left.
+    QWidget* const order[] = {cycles_, coverline_, export_csv_, export_pdf_, import_csv_, close_};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFrmCycleAnalysis::on(QPushButton* button, void (TFrmCycleAnalysis::*handler)())

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korimo::platform {
 namespace {
@@ -31,6 +34,45 @@ QString appTitle()
     const QString name = QApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Korimo") : name;
 }
+
+// The day is what she corrects in a proposed date (her period began yesterday or two days ago):
+// the field comes into focus with the day chosen, so the arrows move the day, not the year, and a
+// step from the 1st goes on to the month before rather than stopping there.
+class DayFirstDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+    void stepBy(int steps) override
+    {
+        if (currentSection() != QDateTimeEdit::DaySection) {
+            QDateEdit::stepBy(steps);
+            return;
+        }
+        setDate(std::clamp(date().addDays(steps), minimumDate(), maximumDate()));
+        setSelectedSection(QDateTimeEdit::DaySection);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        if (currentSection() != QDateTimeEdit::DaySection)
+            return QDateEdit::stepEnabled();
+        StepEnabled enabled = StepNone;
+        if (date() > minimumDate())
+            enabled |= StepDownEnabled;
+        if (date() < maximumDate())
+            enabled |= StepUpEnabled;
+        return enabled;
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QDateEdit::focusInEvent(event);
+        if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) {
+            setCurrentSection(QDateTimeEdit::DaySection);
+            setSelectedSection(QDateTimeEdit::DaySection);
+        }
+    }
+};
 
 QDateEdit* dateField(QDateEdit* field, const QString& name)
 {
@@ -106,7 +148,7 @@ public:
         dialog.setWindowTitle(appTitle());
         auto* layout = new QVBoxLayout(&dialog);
         auto* label = new QLabel(text, &dialog);
-        auto* date = new QDateEdit(proposed, &dialog);
+        auto* date = new DayFirstDateEdit(proposed, &dialog);
         date->setObjectName(QStringLiteral("DateEdit"));
         // The same order as the dates the user types into the cycles grid: 2010-01-01.
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -8,6 +8,7 @@
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -540,4 +541,54 @@ TEST_F(AnalysisWindow, TheReportHoldsEveryCycleUnlessSheChoosesOtherwise)
     EXPECT_EQ(dialogs.shown().front().proposed, 0);
     EXPECT_EQ(dialogs.shown().front().choices[1].text, QStringLiteral("周期分析表中选中的周期（1个）(&S)"));
     EXPECT_EQ(korimo::testing::pdfInfo(path).pages, 1 + 3);
+}
+
+// Every control by keyboard alone: the arrows move in the table, Tab leaves it and walks the
+// switch and the four buttons in the order they stand, Shift+Tab walks back, Enter on a row draws
+// it, and Space on 导出PDF asks where to save.
+TEST_F(AnalysisWindow, TabWalksFromTheTableToEveryControlAndBack)
+{
+    std::vector<qint64> chosen;
+    AnalysisContext c = context();
+    c.cycleChosen = [&](qint64 id) { chosen.push_back(id); };
+    TFrmCycleAnalysis window(c);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    EXPECT_EQ(QApplication::focusWidget(), table) << "the window opens in the table";
+
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Right);
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(table->currentColumn(), 1);
+
+    const std::vector<const char*> order = {"CheckBoxCoverline", "ButtonExportCsv", "ButtonExportPdf",
+                                            "ButtonImportCsv",   "ButtonClose",     "TableCycles"};
+    for (const char* name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name) << "Tab after " << name;
+    }
+    EXPECT_EQ(table->currentRow(), 1) << "coming back keeps the row she was on";
+    for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), *it) << "Shift+Tab to " << *it;
+    }
+
+    // Back in the table by Shift+Tab from the switch; Enter draws the row it is on.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 1U);
+    EXPECT_TRUE(window.isVisible());
+
+    // 导出PDF by keyboard: Tab three times, Space; the save question comes (cancelled here).
+    dialogs.choose(std::nullopt);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "ButtonExportPdf");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Kind::Save);
 }

@@ -12,12 +12,17 @@
 #include "widgets/db_grid.h"
 #include "window_driver.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -121,4 +126,44 @@ TEST_F(MorningRoutine, ByKeysAlone)
     hands.key(Qt::Key_F5);
     expectStoredAndDrawn();
     report("by keys alone");
+}
+
+// The report for the doctor without a mouse: Tab to "周期分析", Space; in it Tab to "导出PDF",
+// Space. Its two questions take Enter each on a desktop (the proposed cycles, the proposed file
+// name); here they are answered by the script and not counted.
+TEST_F(MorningRoutine, ThePdfReportFromTheAnalysisByKeysAlone)
+{
+    const QString pdf = folder.path() + QStringLiteral("/报告.pdf");
+    dialogs.choose(pdf);
+    int keysInside = -1;
+    bool closed = false;
+    std::function<void()> whenUp = [&] {
+        auto* analysis = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (analysis == nullptr || analysis->objectName() != QLatin1String("FrmCycleAnalysis")) {
+            QTimer::singleShot(0, whenUp);
+            return;
+        }
+        // A desktop gives the new window the keyboard; the offscreen platform is told to.
+        analysis->activateWindow();
+        if (!QTest::qWaitForWindowActive(analysis)) {
+            analysis->reject();
+            return;
+        }
+        const int before = hands.keys;
+        auto* exportPdf = analysis->findChild<QWidget*>(QStringLiteral("ButtonExportPdf"));
+        if (hands.keyUntil(Qt::Key_Tab, [&] { return Hands::focusIn(exportPdf); }))
+            hands.key(Qt::Key_Space);
+        keysInside = hands.keys - before;
+        hands.key(Qt::Key_Escape);
+        closed = !analysis->isVisible();
+        if (!closed)
+            analysis->reject();
+    };
+    QTimer::singleShot(0, whenUp);
+    ASSERT_TRUE(hands.keyUntil(Qt::Key_Tab, [&] { return Hands::focusIn(ToolButton16(*w)); }));
+    hands.key(Qt::Key_Space);
+    EXPECT_GT(keysInside, 0) << "the analysis window came";
+    EXPECT_TRUE(closed) << "Esc closes the analysis window";
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    report("the PDF report from the analysis by keys alone");
 }

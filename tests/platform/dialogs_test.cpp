@@ -225,6 +225,27 @@ TEST(QtDialogs, TheDateQuestionProposesTheDayAndReturnsTheChosenOne)
     }
 }
 
+// A period that began two days ago: the question opens on the day, so Down twice and Enter give
+// it, without reaching for the mouse or the year.
+TEST(QtDialogs, TheDateQuestionMovesTheDayWithTheArrowsAndAcceptsByEnter)
+{
+    platform::setDialogs(nullptr);
+    whenModalIsUp([](QWidget* modal) {
+        QWidget* field = modal->focusWidget();
+        if (field == nullptr) {
+            modal->close();
+            return;
+        }
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    const std::optional<QDate> answer = dialogs().askDate(nullptr, QStringLiteral("新周期的第一天："),
+                                                          QDate(2026, 12, 1));
+    EXPECT_EQ(answer, std::optional<QDate>(QDate(2026, 11, 29)))
+        << (answer ? answer->toString(Qt::ISODate).toStdString() : "none");
+}
+
 TEST(QtDialogs, ThePassphraseQuestionHidesWhatIsTypedAndReturnsIt)
 {
     platform::setDialogs(nullptr);
