@@ -17,9 +17,10 @@ struct Argon2Cost {
 };
 
 // The cost of every passphrase's key: 64 MiB in 4 lanes, with as many passes as take about half a
-// second on a two-core machine (measured, README "Privacy"). Changing any of them changes every
-// key: files keyed before would no longer open.
-inline constexpr Argon2Cost kPassphraseCost{64 * 1024, 9, 4};
+// second on a two-core machine while nothing else runs (measured, README "Privacy"; each pass adds
+// about 45 ms there). Changing any of them changes every key: files keyed before would no longer
+// open.
+inline constexpr Argon2Cost kPassphraseCost{64 * 1024, 11, 4};
 
 // The cost the program derives with: kPassphraseCost, unless a test lowered it for its whole
 // process (to a few KiB and one pass, so that the many tests that key files stay fast; every key
