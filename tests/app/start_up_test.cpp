@@ -126,7 +126,8 @@ TEST_F(StartUp, AFailedConnectShowsItsBoxBeforeTheWindow)
     const std::unique_ptr<TFrm_Main> w = start(folder);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    const QString expected = QStringLiteral("Could not find file '%1'.").arg(folder.dataFile());
+    const QString expected =
+        QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1'.").arg(folder.dataFile());
     EXPECT_EQ(dialogs.texts(Kind::Error), QStringList{expected}) << "no question for a missing file";
     w->show();
     EXPECT_EQ(dialogs.texts(Kind::Error), (QStringList{expected, expected}));
