@@ -5,7 +5,7 @@
 // while the command runs, and the longest gap between two ticks is the longest the program could
 // not repaint. Target: no gap longer than 0.2 s on the 2-core machine (the progress window of
 // the commands turns the event loop every 30 ms; the longest steps are the first page of the
-// report and the first showing of the progress window).
+// report, the layout of its overview and the first showing of the progress window).
 // Run: build/bench/analysis/bench_analysis_output
 
 #include "analysis/csv_export.h"
@@ -108,7 +108,7 @@ void ExportPdf(benchmark::State& state)
     QTemporaryDir dir;
     double longest = 0;
     for (auto _ : state) {
-        testing::ScriptedDialogs dialogs;
+        testing::ScriptedDialogs dialogs; // which cycles: all of them, as proposed
         dialogs.choose(dir.filePath(QStringLiteral("report.pdf")));
         dialogs.answer(true); // replace the file of the run before
         longest += longestFreezeMs([&] { analysis::exportPdfCommand(nullptr, conn); });

@@ -65,6 +65,12 @@ public:
     void information(QWidget*, const QString& text) override { fail(text); }
     std::optional<QDate> askDate(QWidget*, const QString& text, const QDate&) override { fail(text); }
     std::optional<korimo::Secret> askPassphrase(QWidget*, const QString& text) override { fail(text); }
+    std::optional<korimo::platform::Chosen> askChoice(QWidget*, const QString& text,
+                                                      const std::vector<korimo::platform::Choice>&, int, const QDate&,
+                                                      const QDate&) override
+    {
+        fail(text);
+    }
     std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { fail({}); }
     std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { fail({}); }
 

@@ -31,13 +31,10 @@ template <class W> W* place(W* widget, const char* name, QRect geometry)
 
 QStringList rowOf(const CycleRecord& c, const CycleAnalysis& a)
 {
-    QString days = c.days ? QString::number(*c.days) : QString();
-    // Its 天数 is still a plan, or there is none yet: the statistics leave it out of the lengths.
-    if (a.running)
-        days += QStringLiteral("(进行中)");
     // Without a 起始日期 there is no calendar day to count from.
     const auto date = [&c](double d) { return c.startDate ? dateText(d) : QString(); };
-    return QStringList{c.startDate ? dateText(*c.startDate) : QString(), days, c.note} + findingCells(a, date);
+    return QStringList{c.startDate ? dateText(*c.startDate) : QString(), cycleLengthText(c.days, a), c.note}
+    + findingCells(a, date);
 }
 
 } // namespace
@@ -78,6 +75,9 @@ void TFrmCycleAnalysis::createControls()
     cycles_->setHorizontalHeaderLabels(tableColumns());
     cycles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cycles_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Several rows can be chosen for the report (Ctrl or Shift with a click or an arrow key); a
+    // click or Enter still draws the row it is on.
+    cycles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cycles_->verticalHeader()->hide();
     // 天数 holds "28(进行中)"; the table scrolls sideways to the notes, each cell's whole text in
     // its tooltip.
@@ -161,7 +161,16 @@ void TFrmCycleAnalysis::ButtonExportCsvClick()
 
 void TFrmCycleAnalysis::ButtonExportPdfClick()
 {
-    exportPdfCommand(this, context_.connection);
+    exportPdfCommand(this, context_.connection, selectedCycles());
+}
+
+std::vector<std::int64_t> TFrmCycleAnalysis::selectedCycles() const
+{
+    std::vector<std::int64_t> ids;
+    for (int row = 0; row < cycles_->rowCount(); ++row)
+        if (const QTableWidgetItem* item = cycles_->item(row, 0); item != nullptr && item->isSelected())
+            ids.push_back(item->data(Qt::UserRole).toLongLong());
+    return ids;
 }
 
 void TFrmCycleAnalysis::ButtonImportCsvClick()

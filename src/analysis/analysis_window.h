@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -59,6 +61,8 @@ private:
     // Reads every cycle of the file again and shows it with its analysis.
     void showCycles();
     void on(QPushButton* button, void (TFrmCycleAnalysis::*handler)());
+    // The 编号 of the rows selected in the table, top to bottom.
+    std::vector<std::int64_t> selectedCycles() const;
 
     AnalysisContext context_;
     QLabel* statistics_;

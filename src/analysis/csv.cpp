@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace korimo::analysis::csv {
 namespace {
 
@@ -17,25 +19,57 @@ bool needsQuotes(const QString& field)
     return false;
 }
 
-// The text of the bytes; bytes that are not UTF-8 are reported on the line they stand on.
-QString decoded(const QByteArray& bytes)
+// The first line (from 1) that the codec cannot read, or 0. A line end is a byte of its own in
+// UTF-8 and in GB18030 (no character of either holds 0x0A), so each line decodes by itself.
+int firstBrokenLine(const QList<QByteArray>& lines, const char* codec)
 {
-    QByteArray body = bytes;
-    if (body.startsWith(kByteOrderMark))
-        body.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    const QList<QByteArray> lines = body.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QStringDecoder line(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringDecoder line(codec, QStringDecoder::Flag::Stateless);
         const QString decodedLine = line.decode(lines[i]); // decoding happens on the conversion
         Q_UNUSED(decodedLine);
         if (line.hasError())
-            throw SyntaxError{i + 1, QStringLiteral("不是UTF-8编码的文本")};
+            return static_cast<int>(i) + 1;
     }
-    throw SyntaxError{static_cast<int>(lines.size()), QStringLiteral("不是UTF-8编码的文本")};
+    return 0;
+}
+
+bool isAscii(const QByteArray& line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct Text {
+    QString text;
+    Encoding encoding = Encoding::Utf8;
+};
+
+// The text of the bytes. A file with the byte-order mark of UTF-8 is UTF-8. Without it, the first
+// line beyond ASCII tells: a spreadsheet on a Chinese Windows writes GBK (which GB18030 holds), and
+// the header of a file of this program is Chinese, so a GBK file breaks as UTF-8 on its first such
+// line, while a UTF-8 file broken further down has read cleanly up to there and is reported as
+// UTF-8. Bytes that are not text in the file's encoding are reported on the line they stand on.
+Text decoded(const QByteArray& bytes)
+{
+    const bool marked = bytes.startsWith(kByteOrderMark);
+    const QByteArray body = marked ? bytes.mid(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return {text, Encoding::Utf8};
+    const QList<QByteArray> lines = body.split('\n');
+    const int brokenUtf8 = std::max(firstBrokenLine(lines, "UTF-8"), 1);
+    const auto before = lines.begin() + std::min<qsizetype>(brokenUtf8 - 1, lines.size());
+    if (marked || !std::all_of(lines.begin(), before, isAscii))
+        throw SyntaxError{brokenUtf8, QStringLiteral("不是UTF-8编码的文本")};
+    QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
+    QString wide = gb18030.decode(body);
+    if (!gb18030.hasError()) {
+        // GB18030's own byte-order mark, which few write, decodes as U+FEFF.
+        if (wide.startsWith(QChar(0xFEFF)))
+            wide.remove(0, 1);
+        return {wide, Encoding::Gb18030};
+    }
+    throw SyntaxError{std::max(firstBrokenLine(lines, "GB18030"), 1), QStringLiteral("不是UTF-8或GB18030编码的文本")};
 }
 
 // Reads the records of a text, one character at a time.
@@ -148,10 +182,12 @@ QString record(const QStringList& fields)
     return line + QStringLiteral("\r\n");
 }
 
-std::vector<Record> parse(const QByteArray& bytes)
+std::vector<Record> parse(const QByteArray& bytes, Encoding* encoding)
 {
-    const QString text = decoded(bytes);
-    return Reader(text).records();
+    const Text text = decoded(bytes);
+    if (encoding != nullptr)
+        *encoding = text.encoding;
+    return Reader(text.text).records();
 }
 
 } // namespace korimo::analysis::csv

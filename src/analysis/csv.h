@@ -26,16 +26,23 @@ struct Record {
     QStringList fields;
 };
 
-// Where and why a text is not comma-separated values, or not UTF-8.
+// Where and why a text is not comma-separated values, or not text in its encoding.
 struct SyntaxError {
     int line = 0;
     QString reason;
 };
 
+// How a file's bytes were read: UTF-8, or GB18030, the Chinese national encoding that holds GBK,
+// which spreadsheets on a Chinese Windows write.
+enum class Encoding { Utf8, Gb18030 };
+
 // Reads the records of a file's bytes: a byte-order mark is skipped, records may end in CR LF,
 // LF or CR, the last one with or without its line end, and quoted fields may hold commas, quotes
-// and line breaks. An empty text has no records. Throws SyntaxError for bytes that are not UTF-8,
-// a quote that is never closed, or text between a closing quote and the next comma.
-std::vector<Record> parse(const QByteArray& bytes);
+// and line breaks. An empty text has no records. The bytes are UTF-8, or else GB18030: a file
+// without the byte-order mark of UTF-8 whose first line beyond ASCII is not UTF-8 is read as
+// GB18030 when all of it decodes cleanly; `encoding`, when given, says which. Throws SyntaxError
+// for bytes that are text in neither, a quote that is never closed, or text between a closing
+// quote and the next comma.
+std::vector<Record> parse(const QByteArray& bytes, Encoding* encoding = nullptr);
 
 } // namespace korimo::analysis::csv

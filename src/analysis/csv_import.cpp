@@ -4,6 +4,7 @@
 #include "analysis/csv_export.h"
 #include "core/body_temperature.h"
 #include "core/error.h"
+#include "core/typed_text.h"
 #include "data/cycle_store.h"
 #include "data/transaction.h"
 #include "data/values.h"
@@ -25,14 +26,14 @@ enum Column { Id, Start, Days, Note, Day, Date, Temperature, Menstruation, Inter
 
 constexpr int kMaximumDays = 100;
 
+// A file's dates are read as the grid reads what she types, bar the computer's own date format: a
+// file goes from one computer to another, and 5/1/2024 is a different day on each.
 std::optional<double> parseFileDate(const QString& text)
 {
-    for (const QString& format : {QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d")}) {
-        const QDate d = QDate::fromString(text.trimmed(), format);
-        if (d.isValid())
-            return toDateTimeValue(d);
-    }
-    return std::nullopt;
+    const QDate d = yearFirstDate(text);
+    if (!d.isValid())
+        return std::nullopt;
+    return toDateTimeValue(d);
 }
 
 // The fields of one line, each read as its column needs; a field that does not fit raises the
@@ -63,17 +64,19 @@ public:
             return std::nullopt;
         const std::optional<double> d = parseFileDate(text(c));
         if (!d)
-            fail(c, QStringLiteral("不是日期（应为yyyy-MM-dd）：“%1”").arg(text(c)));
+            fail(c, QStringLiteral("不是日期（应如2024-01-05或2024年1月5日）：“%1”").arg(text(c)));
         return d;
     }
-    // The records grid's rule: a plain decimal number within a body range, or 0 for no reading.
-    // Whether it is in the unit of its cycle is for the whole cycle to say (otherUnitReading).
+    // The records grid's rule: a plain decimal number within a body range, or 0 for no reading,
+    // read as the grid reads what she types (full-width digits, "。", a comma where it makes a body
+    // temperature). Whether it is in the unit of its cycle is for the whole cycle to say
+    // (otherUnitReading).
     std::optional<double> temperature() const
     {
         if (isEmpty(Temperature))
             return std::nullopt;
         double v = 0;
-        if (!parsePlainDecimal(text(Temperature), &v))
+        if (!parsePlainDecimal(decimalText(text(Temperature)), &v))
             fail(Temperature, QStringLiteral("不是数字：“%1”").arg(text(Temperature)));
         if (checkReading(v, {}) == ReadingCheck::OutOfRange) {
             QString why = outOfRangeMessage(text(Temperature));
@@ -216,23 +219,15 @@ qsizetype checkHeader(const std::vector<csv::Record>& records)
     throw CsvLineError{1, {}, QStringLiteral("应为表头“%1”").arg(expected)};
 }
 
-} // namespace
-
-QString CsvLineError::message() const
+bool isEmptyLine(const csv::Record& record)
 {
-    const QString where = column.isEmpty() ? QStringLiteral("第%1行").arg(line)
-                                           : QStringLiteral("第%1行“%2”列").arg(line).arg(column);
-    return QStringLiteral("导入失败，未保存任何数据：") + where + reason + QStringLiteral("。");
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const QString& field) { return field.trimmed().isEmpty(); });
 }
 
-std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSteps* steps)
+// The cycles of the lines after the header.
+std::vector<CycleRecord> readLines(const std::vector<csv::Record>& records, platform::WorkSteps* steps)
 {
-    std::vector<csv::Record> records;
-    try {
-        records = csv::parse(bytes);
-    } catch (const csv::SyntaxError& e) {
-        throw CsvLineError{e.line, {}, e.reason};
-    }
     // The findings of an export are worked out again from the data: their fields are passed over.
     const qsizetype columns = checkHeader(records);
     if (steps != nullptr)
@@ -270,6 +265,49 @@ std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSt
         cycles.push_back(std::move(g.cycle));
     }
     return cycles;
+}
+
+} // namespace
+
+QString CsvLineError::message() const
+{
+    const QString where = column.isEmpty() ? QStringLiteral("第%1行").arg(line)
+                                           : QStringLiteral("第%1行“%2”列").arg(line).arg(column);
+    return QStringLiteral("导入失败，未保存任何数据：") + where + reason + encodingNote(encoding)
+        + QStringLiteral("。");
+}
+
+QString encodingNote(csv::Encoding encoding)
+{
+    return encoding == csv::Encoding::Gb18030 ? QStringLiteral("（文件按GB18030编码读取）") : QString();
+}
+
+CsvContents readCsvContents(const QByteArray& bytes, platform::WorkSteps* steps)
+{
+    CsvContents contents;
+    std::vector<csv::Record> records;
+    try {
+        records = csv::parse(bytes, &contents.encoding);
+    } catch (const csv::SyntaxError& e) {
+        throw CsvLineError{e.line, {}, e.reason};
+    }
+    // A spreadsheet leaves empty lines after the last row (lines of bare commas, too, where a row
+    // was touched); they end the file. Only there: an empty line among the rows is a fault.
+    while (records.size() > 1 && isEmptyLine(records.back()))
+        records.pop_back();
+    contents.lines = std::max(static_cast<int>(records.size()) - 1, 0);
+    try {
+        contents.cycles = readLines(records, steps);
+    } catch (CsvLineError& e) {
+        e.encoding = contents.encoding;
+        throw;
+    }
+    return contents;
+}
+
+std::vector<CycleRecord> readCyclesCsv(const QByteArray& bytes, platform::WorkSteps* steps)
+{
+    return readCsvContents(bytes, steps).cycles;
 }
 
 namespace {
@@ -321,6 +359,12 @@ QString importSummary(const ImportCount& count)
         .arg(count.cyclesSkipped);
 }
 
+QString importResult(const ImportCount& count, const CsvContents& file)
+{
+    return importSummary(count) + QStringLiteral("共读取%1行数据").arg(file.lines) + encodingNote(file.encoding)
+        + QStringLiteral("。");
+}
+
 void importCsvCommand(QWidget* parent, Connection& connection, bool demonstration,
                       const std::function<void()>& imported)
 {
@@ -336,11 +380,13 @@ void importCsvCommand(QWidget* parent, Connection& connection, bool demonstratio
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(*chosen, file.errorString()));
     ImportCount count;
+    CsvContents contents;
     std::optional<CsvLineError> wrong;
     try {
         platform::ProgressWindow progress(parent, QStringLiteral("导入CSV"));
         try {
-            count = storeCycles(connection, readCyclesCsv(file.readAll(), &progress), &progress);
+            contents = readCsvContents(file.readAll(), &progress);
+            count = storeCycles(connection, contents.cycles, &progress);
         } catch (const CsvLineError& e) {
             wrong = e;
         }
@@ -353,7 +399,7 @@ void importCsvCommand(QWidget* parent, Connection& connection, bool demonstratio
     }
     if (imported)
         imported();
-    dialogs.message(parent, importSummary(count));
+    dialogs.message(parent, importResult(count, contents));
 }
 
 } // namespace korimo::analysis

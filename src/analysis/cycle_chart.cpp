@@ -44,29 +44,6 @@ ChartOverlay coverlineOverlay(const TemperatureShift& shift)
     return overlay;
 }
 
-ChartOverlay analysisOverlay(const ChartFindings& findings)
-{
-    ChartOverlay overlay;
-    if (findings.coverline) {
-        overlay.level = findings.coverline;
-        overlay.levelLabel = findings.coverlineLabel;
-    }
-    if (findings.firstHigherDay)
-        overlay.day = *findings.firstHigherDay;
-    if (findings.fertileWindow)
-        overlay.fertileBand = ChartBand{static_cast<double>(findings.fertileWindow->firstDay),
-                                        static_cast<double>(findings.fertileWindow->lastDay),
-                                        QStringLiteral("易孕期(估计)")};
-    if (findings.ovulationDay)
-        overlay.dayLines.push_back({static_cast<double>(*findings.ovulationDay), QStringLiteral("排卵日(估计)")});
-    if (findings.expectedNextStartDay)
-        overlay.dayLines.push_back(
-            {static_cast<double>(*findings.expectedNextStartDay), QStringLiteral("下次月经(估计)")});
-    for (const int day : findings.disturbedDays)
-        overlay.hollowDays.push_back(day);
-    return overlay;
-}
-
 ChartOverlay coverlineOverlayOf(const Chart& chart)
 {
     const ChartSeries& line = chart.lineSeries();
@@ -81,7 +58,28 @@ ChartOverlay coverlineOverlayOf(const Chart& chart)
     return analysis.shift ? coverlineOverlay(*analysis.shift) : ChartOverlay();
 }
 
-void drawCycle(Chart& chart, const CycleRecord& cycle, const ShiftAnalysis& analysis)
+ChartOverlay findingsOverlay(const ChartFindings& findings)
+{
+    ChartOverlay overlay;
+    if (findings.coverline) {
+        overlay.level = *findings.coverline;
+        overlay.levelLabel = findings.coverlineLabel;
+    }
+    if (findings.firstHigherDay)
+        overlay.day = *findings.firstHigherDay;
+    if (findings.fertileWindow)
+        overlay.fertileBand = ChartBand{findings.fertileWindow->firstDay, findings.fertileWindow->lastDay,
+                                        findings.fertileWindow->predicted, QStringLiteral("易孕期(估计)")};
+    if (findings.ovulationDay)
+        overlay.dayLines.push_back({static_cast<double>(*findings.ovulationDay), QStringLiteral("排卵日(估计)")});
+    if (findings.expectedNextStartDay)
+        overlay.dayLines.push_back(
+            {static_cast<double>(*findings.expectedNextStartDay), QStringLiteral("下次月经(估计)")});
+    overlay.hollowDays = findings.disturbedDays;
+    return overlay;
+}
+
+void drawCycle(Chart& chart, const CycleRecord& cycle, const CycleAnalysis& analysis)
 {
     const auto [low, high] = readingRange(cycle);
     const double lower = fitCurveAxes(chart, cycle.days.value_or(0), low, high);
@@ -93,7 +91,7 @@ void drawCycle(Chart& chart, const CycleRecord& cycle, const ShiftAnalysis& anal
         if (d.temperature && *d.temperature > 0)
             chart.lineSeries().add(d.day, *d.temperature);
     }
-    chart.setOverlay(analysis.shift ? coverlineOverlay(*analysis.shift) : ChartOverlay());
+    chart.setOverlay(findingsOverlay(chartFindings(analysis)));
 }
 
 } // namespace korimo::analysis

@@ -2,7 +2,11 @@
 
 #include "analysis/csv_export.h"
 #include "analysis/cycle_chart.h"
+#include "analysis/findings_text.h"
+#include "analysis/report_choice.h"
 #include "analysis/report_layout.h"
+#include "analysis/report_overview.h"
+#include "analysis/report_samples.h"
 #include "core/error.h"
 #include "data/cycle_store.h"
 #include "data/values.h"
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace korimo::analysis {
@@ -48,11 +53,12 @@ QString headingOf(const CycleRecord& c)
 }
 
 // The period the report covers: from the first to the last 起始日期 (the cycles come by it).
-QString periodOf(std::span<const CycleRecord> cycles)
+QString periodOf(std::span<const CycleRecord> cycles, std::span<const std::size_t> chosen)
 {
     std::optional<double> first;
     std::optional<double> last;
-    for (const CycleRecord& c : cycles) {
+    for (const std::size_t i : chosen) {
+        const CycleRecord& c = cycles[i];
         if (!c.startDate)
             continue;
         first = first ? std::min(*first, *c.startDate) : *c.startDate;
@@ -89,21 +95,6 @@ QString cycleSummary(const CycleRecord& cycle, TemperatureUnit unit)
         + flags;
 }
 
-QString legend()
-{
-    return QStringLiteral("图例：红线为每天的体温，旁边标着读数；▲为月经，★为同房；紫色虚线为覆盖线，"
-                          "紫色点线为升温日。");
-}
-
-QString methodText()
-{
-    return QStringLiteral(
-        "判定方法：体温先取到最近的0.05 °C（华氏取0.1 °F），正好一半时进位。高于前六个体温的一天为升温日，"
-        "这六个体温中最高的为覆盖线。从升温日算起第三个体温高出覆盖线至少0.20 °C（0.40 °F）时确认升温；"
-        "高出不足时，第四个体温高于覆盖线也可确认；或者其间有一个体温不高于覆盖线，略去不计，再往后一个须高出"
-        "至少0.20 °C（0.40 °F）。排卵日(估计)为升温日的前一天。表中和图上的体温是记录的原值。");
-}
-
 QStringList dayCells(const DayRecord& d)
 {
     return {QString::number(d.day),
@@ -114,14 +105,71 @@ QStringList dayCells(const DayRecord& d)
             d.remark};
 }
 
-CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, const CycleStatistics& statistics)
+// analysisLines(), with the high phase of a running cycle marked as the days so far.
+QStringList shiftLines(const ShiftAnalysis& analysis, bool dated, bool running)
+{
+    if (!analysis.shift)
+        return {QStringLiteral("升温日：%1　覆盖线：%1").arg(kNotFound),
+                QStringLiteral("排卵日(估计)：%1　高温期天数：%1").arg(kNotFound)};
+    const TemperatureShift& s = *analysis.shift;
+    const QString coverline = QStringLiteral("覆盖线：") + coverlineText(s);
+    QString after = QStringLiteral("高温期天数：%1天").arg(s.daysAfterShift);
+    if (running)
+        after += QStringLiteral("(进行中)");
+    if (!dated)
+        return {QStringLiteral("升温日：第%1天　").arg(s.firstHigherDay) + coverline, after};
+    return {QStringLiteral("升温日：第%1天（%2）　").arg(s.firstHigherDay).arg(dateText(s.firstHigherDate)) + coverline,
+            QStringLiteral("排卵日(估计)：%1　").arg(dateText(s.ovulationDate)) + after};
+}
+
+// The day records, 备注 reading from the left in what the other columns leave.
+ReportTable dayTable(const CycleRecord& cycle, TemperatureUnit unit)
+{
+    ReportTable t;
+    t.columns = {{QStringLiteral("序号"), 10},
+                 {QStringLiteral("日期"), 22},
+                 {QStringLiteral("体温(%1)").arg(unitText(unit)), 17},
+                 {QStringLiteral("月经"), 10},
+                 {QStringLiteral("同房"), 10},
+                 {QStringLiteral("备注"), 0, Qt::AlignLeft}};
+    t.rows.reserve(cycle.records.size());
+    for (const DayRecord& d : cycle.records)
+        t.rows.push_back(dayCells(d));
+    t.noRows = QStringLiteral("没有体温记录");
+    return t;
+}
+
+// The analysis of a cycle in words: the shift, then what a doctor reads, the fertile window, the
+// marked readings and the notes.
+std::vector<ColumnText> analysisTexts(const CycleRecord& cycle, const CycleAnalysis& analysis)
+{
+    std::vector<ColumnText> texts;
+    // A running cycle's high phase is the days so far.
+    const QStringList lines = shiftLines(analysis, cycle.startDate.has_value(), analysis.running);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        texts.push_back({lines[i], report::font(10.5, true), Qt::black, i == 0 ? 4.0 : 0.0, true});
+    const QString window = fertileWindowText(analysis);
+    QStringList figures{QStringLiteral("双相：") + phasesText(analysis.figures.phases),
+                        QStringLiteral("温差：") + differenceText(analysis), QStringLiteral("易孕期(估计)：") + window};
+    if (analysis.fertileWindow)
+        figures << QStringLiteral("易孕期同房：%1次").arg(analysis.fertileWindow->intercourseDays);
+    texts.push_back({figures.join(QStringLiteral("　")), report::font(10), Qt::black, 1, true});
+    if (!analysis.disturbedDays.empty())
+        texts.push_back({QStringLiteral("不计体温：") + disturbedDaysText(analysis)
+                             + QStringLiteral("（标有“【不计】”，判定时不计）"),
+                         report::font(10), Qt::black, 0, true});
+    if (!analysis.figures.notes.isEmpty())
+        texts.push_back({QStringLiteral("提示：") + analysis.figures.notes.join(u'；'), report::font(10, true),
+                         Qt::black, 0, true});
+    return texts;
+}
+
+CycleLayout layoutOf(const CycleRecord& cycle, const CycleAnalysis& analysis, const CycleStatistics& statistics)
 {
     constexpr double kGap = 2.5;
     CycleLayout l;
     l.heading = headingOf(cycle);
-    const QStringList analysed = analysisLines(analysis, cycle.startDate.has_value());
-    for (qsizetype i = 0; i < analysed.size(); ++i)
-        l.column.push_back({analysed[i], report::font(10.5, true), Qt::black, i == 0 ? 4.0 : 0.0, true});
+    l.column = analysisTexts(cycle, analysis);
     const QStringList lines = statisticsLines(statistics);
     for (qsizetype i = 0; i < lines.size(); ++i)
         l.column.push_back({(i == 0 ? QStringLiteral("全部周期　") : QStringLiteral("　　　　　")) + lines[i],
@@ -129,15 +177,9 @@ CycleLayout layoutOf(const CycleRecord& cycle, const ShiftAnalysis& analysis, co
     if (!cycle.note.isEmpty())
         l.column.push_back({QStringLiteral("说明：") + cycle.note, report::font(10), Qt::black, kGap, true});
     l.column.push_back({cycleSummary(cycle, analysis.unit), report::font(9.5), Qt::black, kGap, false});
-    l.column.push_back({legend(), report::font(8.5), kExplanationColour, kGap, false});
+    l.column.push_back({chartLegend(), report::font(8.5), kExplanationColour, kGap, false});
     l.column.push_back({methodText(), report::font(8.5), kExplanationColour, 1, false});
-    l.tableColumns = QStringList{
-        QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("体温(%1)").arg(unitText(analysis.unit)),
-        QStringLiteral("月经"), QStringLiteral("同房"), QStringLiteral("备注")};
-    l.rows.reserve(cycle.records.size());
-    for (const DayRecord& d : cycle.records)
-        l.rows.push_back(dayCells(d));
-    l.noRows = QStringLiteral("没有体温记录");
+    l.table = dayTable(cycle, analysis.unit);
     return l;
 }
 
@@ -153,6 +195,7 @@ public:
     {
         return rect(QRectF(left, top, width, height));
     }
+    double pixelsPerMm() const { return scale_; }
     QPainter& painter() { return painter_; }
 
 private:
@@ -181,10 +224,12 @@ void drawFrame(Page& page, const QString& period, const QString& made, int numbe
 
 // The cycle's chart as the draw command draws it, as wide as on the screen and as high as its
 // place on the page, with the unit of the temperature axis over it, beside the title.
-void drawChart(Page& page, Chart& chart, const QRectF& mm, const CycleRecord& cycle, const ShiftAnalysis& analysis)
+void drawChart(Page& page, Chart& chart, const QRectF& mm, const CycleRecord& cycle, const CycleAnalysis& analysis)
 {
     chart.resize(Chart::kDefaultWidth, static_cast<int>(std::lround(Chart::kDefaultWidth * mm.height() / mm.width())));
     drawCycle(chart, cycle, analysis);
+    // The report is printed, often in black and white.
+    chart.setMarkStyle(ChartMarkStyle::Legible);
     const QRect target = page.rect(mm).toRect();
     QPainter& p = page.painter();
     chart.paint(p, target);
@@ -220,22 +265,15 @@ void drawPage(Page& page, const ReportPage& content)
             p.setFont(text.font);
         p.drawText(page.rect(text.rect), static_cast<int>(text.alignment), text.text);
     }
+    for (const PlacedSample& sample : content.samples)
+        drawChartSample(p, page.rect(sample.rect), sample.sample, page.pixelsPerMm());
 }
 
 } // namespace
 
 QStringList analysisLines(const ShiftAnalysis& analysis, bool dated)
 {
-    if (!analysis.shift)
-        return {QStringLiteral("升温日：%1　覆盖线：%1").arg(kNotFound),
-                QStringLiteral("排卵日(估计)：%1　高温期天数：%1").arg(kNotFound)};
-    const TemperatureShift& s = *analysis.shift;
-    const QString coverline = QStringLiteral("覆盖线：") + coverlineText(s);
-    const QString after = QStringLiteral("高温期天数：%1天").arg(s.daysAfterShift);
-    if (!dated)
-        return {QStringLiteral("升温日：第%1天　").arg(s.firstHigherDay) + coverline, after};
-    return {QStringLiteral("升温日：第%1天（%2）　").arg(s.firstHigherDay).arg(dateText(s.firstHigherDate)) + coverline,
-            QStringLiteral("排卵日(估计)：%1　").arg(dateText(s.ovulationDate)) + after};
+    return shiftLines(analysis, dated, false);
 }
 
 QString analysisLine(const ShiftAnalysis& analysis, bool dated)
@@ -243,21 +281,24 @@ QString analysisLine(const ShiftAnalysis& analysis, bool dated)
     return analysisLines(analysis, dated).join(QStringLiteral("　"));
 }
 
-QStringList statisticsLines(const CycleStatistics& s)
+QStringList statisticsLines(const CycleStatistics& s, bool withNextStart)
 {
     const auto or_none = [](const auto& value, auto&& text) { return value ? text(*value) : kNone; };
     const auto days = [](double v) { return number(v, 1) + QStringLiteral("天"); };
     const auto whole = [](int v) { return QString::number(v) + QStringLiteral("天"); };
+    QString shifts = QStringLiteral("检出升温的周期：%1个　平均高温期天数：%2")
+                         .arg(QString::number(s.cyclesWithShift), or_none(s.averageDaysAfterShift, days));
+    if (withNextStart)
+        shifts += QStringLiteral("　估计下次周期开始：")
+            + or_none(s.expectedNextStart, [](double d) { return dateText(d); });
     return {QStringLiteral("周期数：%1　平均天数：%2　最短：%3　最长：%4")
                 .arg(QString::number(s.count), or_none(s.averageDays, days), or_none(s.shortestDays, whole),
                      or_none(s.longestDays, whole)),
-            QStringLiteral("检出升温的周期：%1个　平均高温期天数：%2　预计下次周期开始：%3")
-                .arg(QString::number(s.cyclesWithShift), or_none(s.averageDaysAfterShift, days),
-                     or_none(s.expectedNextStart, [](double d) { return dateText(d); }))};
+            shifts};
 }
 
 void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const FileAnalysis& analysis,
-                 const QDate& madeOn, platform::WorkSteps* steps)
+                 std::span<const std::size_t> chosen, const QDate& madeOn, platform::WorkSteps* steps)
 {
     QPdfWriter writer(&device);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -266,19 +307,22 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     writer.setResolution(300);
     writer.setTitle(kTitle);
     writer.setCreator(QStringLiteral("Korimo"));
-    const int count = static_cast<int>(cycles.size());
+    const int count = static_cast<int>(chosen.size());
 
-    // Laid out first, so that every page can say how many there are.
+    // Laid out first, so that every page can say how many there are. Each cycle's page knows the
+    // cycle by its place in the report.
     std::vector<ReportPage> pages;
     {
         const TextLines lines(&writer);
         if (steps != nullptr)
             steps->stage(QStringLiteral("正在排版报告：已完成%1个周期，共%2个"), count);
-        for (std::size_t i = 0; i < cycles.size(); ++i) {
+        pages = layOutOverview(lines, overviewLayout(cycles, analysis, chosen));
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            const std::size_t i = chosen[k];
             std::vector<ReportPage> cyclePages = layOutCycle(
-                lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), i);
+                lines, layoutOf(cycles[i], analysis.cycles[i], analysis.statistics), k);
             std::move(cyclePages.begin(), cyclePages.end(), std::back_inserter(pages));
-            platform::stepOrStop(steps, static_cast<int>(i) + 1);
+            platform::stepOrStop(steps, static_cast<int>(k) + 1);
         }
     }
 
@@ -286,7 +330,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("Cannot write the report"));
     Page page(painter, writer.resolution());
-    const QString period = periodOf(cycles);
+    const QString period = periodOf(cycles, chosen);
     const QString made = QStringLiteral("制作日期：") + dateText(toDateTimeValue(madeOn));
     Chart chart;
     chart.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
@@ -299,10 +343,18 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
         // window up for a while.
         const ReportPage content = std::exchange(pages[n], ReportPage());
         drawFrame(page, period, made, static_cast<int>(n) + 1, static_cast<int>(pages.size()));
-        if (content.chart)
-            drawChart(page, chart, *content.chart, cycles[content.cycle], analysis.cycles[content.cycle]);
+        if (content.chart) {
+            const std::size_t i = chosen[content.cycle];
+            drawChart(page, chart, *content.chart, cycles[i], analysis.cycles[i]);
+        }
         drawPage(page, content);
-        if (n + 1 == pages.size() || pages[n + 1].cycle != content.cycle)
+        // The overview of many cycles runs to dozens of pages before the first cycle's: the
+        // windows repaint between them too.
+        const bool cycleDone = !content.overview
+            && (n + 1 == pages.size() || pages[n + 1].overview || pages[n + 1].cycle != content.cycle);
+        if (content.overview)
+            platform::stepOrStop(steps, 0);
+        else if (cycleDone)
             platform::stepOrStop(steps, static_cast<int>(content.cycle) + 1);
     }
     if (!painter.end())
@@ -310,11 +362,25 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
     platform::stepOrStop(steps, count); // ending wrote what the pages share: the windows repaint
 }
 
-void exportPdfCommand(QWidget* parent, Connection& connection)
+std::vector<std::size_t> everyCycle(std::size_t count)
+{
+    std::vector<std::size_t> all(count);
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return all;
+}
+
+void exportPdfCommand(QWidget* parent, Connection& connection, std::span<const std::int64_t> selected)
 {
     platform::Dialogs& dialogs = platform::dialogs();
     if (CycleStore(connection).cycleCount() == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));
+        return;
+    }
+    const std::optional<ReportCycles> which = askReportCycles(parent, connection, selected);
+    if (!which)
+        return;
+    if (cyclesIn(connection, *which) == 0) {
+        dialogs.message(parent, QStringLiteral("所选范围内没有周期，无需导出！"));
         return;
     }
     const QString target = withSuffix(
@@ -323,10 +389,12 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
     if (target.isEmpty() || !mayWrite(parent, target))
         return;
     // The report is made in memory first: a failure or a cancel while drawing leaves no file at all.
-    std::vector<CycleRecord> cycles;
+    std::vector<std::size_t> chosen;
     try {
         platform::ProgressWindow progress(parent, QStringLiteral("导出PDF"));
-        cycles = readCycleRecords(connection, &progress);
+        const std::vector<CycleRecord> cycles = readCycleRecords(connection, &progress);
+        chosen = reportedCycles(cycles, *which);
+        // Every cycle of the file is analysed: the notes and the prediction depend on the others.
         std::vector<CycleDays> days;
         days.reserve(cycles.size());
         for (const CycleRecord& c : cycles)
@@ -335,12 +403,12 @@ void exportPdfCommand(QWidget* parent, Connection& connection)
         QByteArray pdf;
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
-        writeReport(buffer, cycles, analysis, platform::today(), &progress);
+        writeReport(buffer, cycles, analysis, chosen, platform::today(), &progress);
         platform::writeFileAtomically(target, [&](QIODevice& file) { writeExport(file, pdf, &progress); });
     } catch (const platform::WorkCancelled&) {
         return;
     }
-    dialogs.message(parent, QStringLiteral("报告导出成功：%1个周期。").arg(cycles.size()));
+    dialogs.message(parent, QStringLiteral("报告导出成功：%1个周期。").arg(chosen.size()));
 }
 
 } // namespace korimo::analysis

@@ -34,6 +34,13 @@ QString notFound()
     return QStringLiteral("未检出");
 }
 
+QString cycleLengthText(std::optional<int> days, const CycleAnalysis& cycle)
+{
+    const QString text = days ? QString::number(*days) : QString();
+    // Its 天数 is still a plan, or there is none yet: the statistics leave it out of the lengths.
+    return cycle.running ? text + QStringLiteral("(进行中)") : text;
+}
+
 QString highPhaseText(const CycleAnalysis& cycle)
 {
     if (!cycle.shift)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace korimo::analysis {
 
@@ -28,6 +29,9 @@ QStringList findingColumns();
 QStringList findingCells(const CycleAnalysis& cycle, const std::function<QString(double)>& date);
 
 QString notFound(); // "未检出"
+
+// 天数 as the window shows it: "28"; a running cycle's "28(进行中)", or "(进行中)" without one.
+QString cycleLengthText(std::optional<int> days, const CycleAnalysis& cycle);
 
 QString highPhaseText(const CycleAnalysis& cycle);
 QString differenceText(const CycleAnalysis& cycle);

@@ -1,5 +1,7 @@
 #include "analysis/report_layout.h"
 
+#include "analysis/report_flow.h"
+
 #include "chart/chart.h"
 #include "platform/fonts.h"
 
@@ -24,18 +26,17 @@ namespace {
 
 using namespace report;
 
-const QFont kTableFont = report::font(9);
-const QFont kTableHeaderFont = report::font(9, true);
-const QFont kHeadingFont = report::font(13, true);
-// The columns of the day table but the last, which takes the rest of the width.
-constexpr double kColumnWidths[] = {10, 22, 17, 10, 10};
-constexpr double kCellPadding = kRowHeight / 6;
+// Made when first needed: a font made before the program has started has none of the look's
+// faces.
+const QFont& headingFont()
+{
+    static const QFont font = report::font(13, true);
+    return font;
+}
 // The chart is at least as high as on the screen, for its width, and grows into what the texts
 // under it leave free, up to a height where the curve is still one picture.
 constexpr double kLowestChart = kLeftWidth * Chart::kDefaultHeight / Chart::kDefaultWidth;
 constexpr double kHighestChart = 110;
-// Rounding of millimetres must not push the last row of a full page over.
-constexpr double kSlack = 1e-6;
 
 // The text with every line break as the one a text layout breaks at.
 QString withLineSeparators(const QString& text)
@@ -46,187 +47,140 @@ QString withLineSeparators(const QString& text)
     return t;
 }
 
-QString withoutTrailingBlanks(QString line)
+void placeHeading(ReportPage& page, const QString& heading, bool first)
 {
-    while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator))
-        line.chop(1);
-    return line;
+    page.texts.push_back({QRectF(kMargin, kHeadingTop, kFullWidth, 8),
+                          first ? heading : heading + QStringLiteral("（续）"), headingFont(), Qt::black,
+                          Qt::AlignLeft | Qt::AlignVCenter});
 }
 
-double columnWidth(std::size_t column, double tableWidth)
-{
-    if (column < std::size(kColumnWidths))
-        return kColumnWidths[column];
-    double used = 0;
-    for (const double w : kColumnWidths)
-        used += w;
-    return tableWidth - used;
-}
+// How a cycle's day table is fitted to its pages: the height of a one-line row, and where the table
+// must end on each page (the body's bottom unless a page gives rows up to the next).
+struct TableFit {
+    double rowHeight = kRowHeight;
+    std::vector<double> bottoms;
+
+    double bottomOf(std::size_t page) const { return page < bottoms.size() ? bottoms[page] : kBodyBottom; }
+};
 
 // Lays out the pages of one cycle, one page at a time.
 class CyclePages {
 public:
-    CyclePages(const TextLines& lines, const CycleLayout& cycle, std::size_t index)
-        : lines_(lines), cycle_(cycle), index_(index), spacing_(lines.lineSpacing(kTableFont))
+    CyclePages(const TextLines& lines, const CycleLayout& cycle, std::size_t index, const TableFit& fit)
+        : cycle_(cycle), index_(index), fit_(fit), column_(lines, cycle.column, kLeftWidth), table_(lines, cycle.table)
     {
-        for (const ColumnText& text : cycle.column)
-            if (!text.text.isEmpty())
-                column_.push_back({&text, lines.wrap(text.text, text.font, kLeftWidth), 0});
+        table_.setRowHeight(fit.rowHeight);
     }
 
     std::vector<ReportPage> pages()
     {
         std::vector<ReportPage> result;
         bool first = true;
-        while (first || columnRunsOn() || row_ < cycle_.rows.size()) {
+        while (first || column_.runsOn() || !table_.done()) {
             ReportPage page;
             page.cycle = index_;
-            page.texts.push_back({QRectF(kMargin, kHeadingTop, kFullWidth, 8),
-                                  first ? cycle_.heading : cycle_.heading + QStringLiteral("（续）"), kHeadingFont,
-                                  Qt::black, Qt::AlignLeft | Qt::AlignVCenter});
-            const bool withColumn = first || columnRunsOn();
+            placeHeading(page, cycle_.heading, first);
+            const bool withColumn = first || column_.runsOn();
             double top = kBodyTop;
             if (first) {
-                const double chart = chartHeight();
+                const double chart = std::clamp(kBodyBottom - kBodyTop - column_.height(), kLowestChart, kHighestChart);
                 page.chart = QRectF(kMargin, kBodyTop, kLeftWidth, chart);
                 top += chart;
             }
             if (withColumn)
-                placeColumn(page, top);
+                column_.place(page, kMargin, top, kBodyBottom);
             const double left = withColumn ? kTableLeft : kMargin;
-            placeTable(page, left, kPageWidth - kMargin - left, first);
+            table_.place(page, left, kPageWidth - kMargin - left, kBodyTop, fit_.bottomOf(result.size()));
             result.push_back(std::move(page));
             first = false;
         }
         return result;
     }
 
+    // The width of the day table on the cycle's first page.
+    static double firstTableWidth() { return kPageWidth - kMargin - kTableLeft; }
+
 private:
-    struct ColumnLines {
-        const ColumnText* text;
-        std::vector<TextLines::Line> lines;
-        std::size_t placed;
-    };
-
-    double chartHeight() const
-    {
-        double texts = 0;
-        for (const ColumnLines& c : column_)
-            texts += c.text->spaceBefore + lines_.lineSpacing(c.text->font) * static_cast<double>(c.lines.size());
-        return std::clamp(kBodyBottom - kBodyTop - texts, kLowestChart, kHighestChart);
-    }
-
-    bool columnRunsOn() const
-    {
-        return std::any_of(column_.begin() + static_cast<std::ptrdiff_t>(next_text_), column_.end(),
-                           [](const ColumnLines& c) { return c.text->required && c.placed < c.lines.size(); });
-    }
-
-    void placeColumn(ReportPage& page, double top)
-    {
-        for (; next_text_ < column_.size(); ++next_text_) {
-            ColumnLines& c = column_[next_text_];
-            const double spacing = lines_.lineSpacing(c.text->font);
-            const double before = top > kBodyTop && c.placed == 0 ? c.text->spaceBefore : 0;
-            if (!c.text->required) {
-                // Helpful, not needed: whole where it fits, or not at all.
-                if (top + before + spacing * static_cast<double>(c.lines.size()) > kBodyBottom + kSlack)
-                    continue;
-            }
-            top += before;
-            for (; c.placed < c.lines.size(); ++c.placed) {
-                if (top + spacing > kBodyBottom + kSlack)
-                    return; // the rest runs on to the next page
-                page.texts.push_back({QRectF(kMargin, top, kLeftWidth, spacing),
-                                      withoutTrailingBlanks(c.lines[c.placed].text), c.text->font, c.text->color,
-                                      Qt::AlignLeft | Qt::AlignVCenter});
-                top += spacing;
-            }
-        }
-    }
-
-    void placeTable(ReportPage& page, double left, double width, bool first)
-    {
-        placeRow(page, left, width, kBodyTop, cycle_.tableColumns, {}, true);
-        double top = kBodyTop + kRowHeight;
-        if (cycle_.rows.empty()) {
-            if (first)
-                page.texts.push_back(
-                    {QRectF(left, top, width, kRowHeight), cycle_.noRows, kTableFont, Qt::black, Qt::AlignCenter});
-            return;
-        }
-        bool placedOne = false;
-        while (row_ < cycle_.rows.size()) {
-            const QStringList& cells = rest_ ? *rest_ : cycle_.rows[row_];
-            std::vector<std::vector<TextLines::Line>> wrapped;
-            std::size_t count = 1;
-            for (qsizetype c = 0; c < cells.size(); ++c) {
-                wrapped.push_back(lines_.wrap(cells[c], kTableFont,
-                                              columnWidth(static_cast<std::size_t>(c), width) - 2 * kCellPadding));
-                count = std::max(count, wrapped.back().size());
-            }
-            const double height = kRowHeight + spacing_ * static_cast<double>(count - 1);
-            if (top + height <= kBodyBottom + kSlack) {
-                placeRow(page, left, width, top, cells, wrapped, false);
-                top += height;
-                rest_.reset();
-                ++row_;
-                placedOne = true;
-                continue;
-            }
-            if (placedOne)
-                return; // the row starts the next page
-            // Higher than a whole page: as many lines as fit here, the rest on the next page.
-            const auto fit = static_cast<std::size_t>(
-                std::max(1.0, std::floor((kBodyBottom + kSlack - top - kRowHeight) / spacing_) + 1));
-            QStringList rest;
-            for (std::size_t c = 0; c < wrapped.size(); ++c) {
-                const QString text = withLineSeparators(cells[static_cast<qsizetype>(c)]);
-                rest << (wrapped[c].size() > fit ? text.mid(wrapped[c][fit].start) : QString());
-                wrapped[c].resize(std::min(wrapped[c].size(), fit));
-            }
-            placeRow(page, left, width, top, cells, wrapped, false);
-            rest_ = rest;
-            return;
-        }
-    }
-
-    // A row's frames and lines; a header row has one line per cell, as given.
-    void placeRow(ReportPage& page, double left, double width, double top, const QStringList& cells,
-                  const std::vector<std::vector<TextLines::Line>>& wrapped, bool header)
-    {
-        std::size_t count = 1;
-        for (const auto& w : wrapped)
-            count = std::max(count, w.size());
-        const double height = kRowHeight + spacing_ * static_cast<double>(count - 1);
-        double x = left;
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            const double w = columnWidth(static_cast<std::size_t>(c), width);
-            page.cells.push_back({QRectF(x, top, w, height), header});
-            const Qt::Alignment alignment = (c == cells.size() - 1 && !header ? Qt::AlignLeft : Qt::AlignHCenter)
-                | Qt::AlignVCenter;
-            const QRectF first(x + kCellPadding, top + (kRowHeight - spacing_) / 2, w - 2 * kCellPadding, spacing_);
-            if (header) {
-                page.texts.push_back({first, cells[c], kTableHeaderFont, Qt::black, alignment});
-            } else {
-                const auto& lines = wrapped[static_cast<std::size_t>(c)];
-                for (std::size_t i = 0; i < lines.size(); ++i)
-                    page.texts.push_back({first.translated(0, spacing_ * static_cast<double>(i)),
-                                          withoutTrailingBlanks(lines[i].text), kTableFont, Qt::black, alignment});
-            }
-            x += w;
-        }
-    }
-
-    const TextLines& lines_;
     const CycleLayout& cycle_;
     std::size_t index_;
-    double spacing_; // of the table's lines
-    std::vector<ColumnLines> column_;
-    std::size_t next_text_ = 0;
-    std::size_t row_ = 0;
-    std::optional<QStringList> rest_; // what a split row still has to show
+    const TableFit& fit_;
+    ParagraphFlow column_;
+    TableFlow table_;
 };
+
+// The rows of the day table on each page, header left out: from the top of the first to the
+// bottom of the last; 0 on a page without any.
+std::vector<double> rowHeightsOnPages(const std::vector<ReportPage>& pages)
+{
+    std::vector<double> heights;
+    for (const ReportPage& page : pages) {
+        double top = kBodyBottom;
+        double bottom = 0;
+        for (const PlacedCell& cell : page.cells)
+            if (!cell.header) {
+                top = std::min(top, cell.rect.top());
+                bottom = std::max(bottom, cell.rect.bottom());
+            }
+        heights.push_back(bottom > top ? bottom - top : 0);
+    }
+    return heights;
+}
+
+// The pages that hold rows of the day table: the first pages of the cycle, every one of them.
+std::size_t tablePages(const std::vector<double>& heights)
+{
+    std::size_t n = 0;
+    while (n < heights.size() && heights[n] > 0)
+        ++n;
+    return n;
+}
+
+// The row height that fits the whole table on its first page, if it is no lower than the lowest
+// allowed and still holds a line of text.
+std::optional<double> rowHeightForOnePage(const TextLines& lines, const CycleLayout& cycle)
+{
+    const TableFlow table(lines, cycle.table);
+    const std::vector<double> heights = table.rowHeights(CyclePages::firstTableWidth());
+    // Every row is a one-line row plus the lines it has beyond one; the header row has one.
+    double extra = 0;
+    for (const double h : heights)
+        extra += h - kRowHeight;
+    const double oneLineRows = static_cast<double>(heights.size()) + 1;
+    const double rowHeight = (kBodyBottom - kBodyTop - extra) / oneLineRows;
+    if (rowHeight < kRowHeight * kLowestRowScale || rowHeight < lines.lineSpacing(report::font(9)))
+        return std::nullopt;
+    return std::min(rowHeight, kRowHeight);
+}
+
+// The key: its title, then its entries four to a row, each a sample of the chart and its text.
+constexpr double kLegendGap = 4;
+constexpr int kLegendColumns = 4;
+constexpr double kLegendRow = 6.5;
+constexpr double kSampleWidth = 14;
+constexpr double kSampleHeight = 4.5;
+
+double legendHeight(const std::vector<LegendEntry>& legend)
+{
+    const auto rows = (static_cast<int>(legend.size()) + kLegendColumns - 1) / kLegendColumns;
+    return kLegendRow * (rows + 1);
+}
+
+double placeLegend(ReportPage& page, const QString& title, const std::vector<LegendEntry>& legend, double top)
+{
+    page.texts.push_back({QRectF(kMargin, top, kFullWidth, kLegendRow), title, report::font(10, true), Qt::black,
+                          Qt::AlignLeft | Qt::AlignVCenter});
+    const double column = kFullWidth / kLegendColumns;
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        const double left = kMargin + column * static_cast<double>(i % kLegendColumns);
+        const std::size_t row = i / kLegendColumns + 1; // under the title
+        const double rowTop = top + kLegendRow * static_cast<double>(row);
+        page.samples.push_back(
+            {QRectF(left, rowTop + (kLegendRow - kSampleHeight) / 2, kSampleWidth, kSampleHeight), legend[i].sample});
+        page.texts.push_back({QRectF(left + kSampleWidth + 2, rowTop, column - kSampleWidth - 3, kLegendRow),
+                              legend[i].text, report::font(9.5), Qt::black, Qt::AlignLeft | Qt::AlignVCenter});
+    }
+    return top + legendHeight(legend);
+}
 
 } // namespace
 
@@ -276,7 +230,69 @@ double TextLines::lineSpacing(const QFont& font) const
 
 std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& cycle, std::size_t index)
 {
-    return CyclePages(lines, cycle, index).pages();
+    TableFit fit;
+    std::vector<ReportPage> pages = CyclePages(lines, cycle, index, fit).pages();
+    std::vector<double> heights = rowHeightsOnPages(pages);
+    std::size_t spread = tablePages(heights);
+    const auto shortLast = [&] { return spread > 1 && heights[spread - 1] < kLeastRowsOnANextPage - kSlack; };
+    if (!shortLast())
+        return pages;
+    if (spread == 2) {
+        if (const std::optional<double> lower = rowHeightForOnePage(lines, cycle)) {
+            TableFit lowered;
+            lowered.rowHeight = *lower;
+            std::vector<ReportPage> fitted = CyclePages(lines, cycle, index, lowered).pages();
+            if (tablePages(rowHeightsOnPages(fitted)) == 1)
+                return fitted;
+        }
+    }
+    // The page before the last ends its table earlier, by what the last lacks; the rows it gives
+    // up may take fewer lines on the wider page, so once more if need be.
+    for (int attempt = 0; attempt < 4 && shortLast(); ++attempt) {
+        const std::size_t before = spread - 2;
+        fit.bottoms.resize(std::max(fit.bottoms.size(), before + 1), kBodyBottom);
+        fit.bottoms[before] -= kLeastRowsOnANextPage - heights[spread - 1];
+        if (fit.bottoms[before] < kBodyTop + 2 * kLeastRowsOnANextPage)
+            break;
+        pages = CyclePages(lines, cycle, index, fit).pages();
+        heights = rowHeightsOnPages(pages);
+        spread = tablePages(heights);
+    }
+    return pages;
+}
+
+std::vector<ReportPage> layOutOverview(const TextLines& lines, const OverviewLayout& overview)
+{
+    std::vector<ReportPage> pages;
+    TableFlow table(lines, overview.table);
+    ParagraphFlow statistics(lines, overview.statistics, kFullWidth);
+    ParagraphFlow notes(lines, overview.notes, kFullWidth);
+    bool legendPlaced = overview.legend.empty();
+    bool first = true;
+    while (first || !table.done() || statistics.runsOn() || !legendPlaced || notes.runsOn()) {
+        ReportPage page;
+        page.overview = true;
+        placeHeading(page, overview.heading, first);
+        double top = kBodyTop;
+        if (first || !table.done())
+            top = table.place(page, kMargin, kFullWidth, kBodyTop, kBodyBottom);
+        if (table.done())
+            top = statistics.place(page, kMargin, top, kBodyBottom);
+        if (table.done() && !statistics.runsOn() && !legendPlaced) {
+            const double before = top > kBodyTop ? kLegendGap : 0;
+            if (top + before + legendHeight(overview.legend) <= kBodyBottom + kSlack || top <= kBodyTop + kSlack) {
+                top = placeLegend(page, overview.legendTitle, overview.legend, top + before);
+                legendPlaced = true;
+            } else {
+                top = kBodyBottom; // the key starts the next page
+            }
+        }
+        if (legendPlaced)
+            notes.place(page, kMargin, top, kBodyBottom);
+        pages.push_back(std::move(page));
+        first = false;
+    }
+    return pages;
 }
 
 } // namespace korimo::analysis

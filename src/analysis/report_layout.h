@@ -38,6 +38,12 @@ inline constexpr double kFullWidth = kPageWidth - 2 * kMargin;
 // 40 one-line rows and the header fill the body's height exactly.
 inline constexpr int kRowsPerPage = 40;
 inline constexpr double kRowHeight = (kBodyBottom - kBodyTop) / (kRowsPerPage + 1);
+// A day table a little over a page is fitted on it with rows this much lower at the least.
+inline constexpr double kLowestRowScale = 0.9;
+// The rows a day table carries over to a page of its own: at least this part of a page.
+inline constexpr double kLeastRowsOnANextPage = (kBodyBottom - kBodyTop) / 3;
+// Rounding of millimetres must not push the last row of a full page over.
+inline constexpr double kSlack = 1e-6;
 
 QFont font(double points, bool bold = false);
 
@@ -86,13 +92,37 @@ struct PlacedCell {
     bool header = false;
 };
 
+// A sample of what a chart of the report draws, for the key to the charts.
+enum class ChartSample {
+    Reading,         // the red line of the readings
+    HollowReading,   // a reading marked as disturbed, a ring on the line
+    Menstruation,    // ▲ over its marker
+    Intercourse,     // ★ over its marker
+    Coverline,       // the dashed purple line
+    FirstHigherDay,  // the dotted purple line
+    FertileWindow,   // the light band
+    PredictedWindow, // the hatched band
+};
+
+struct LegendEntry {
+    ChartSample sample;
+    QString text;
+};
+
+struct PlacedSample {
+    QRectF rect; // millimetres
+    ChartSample sample;
+};
+
 // What one page of the report shows besides its header and footer.
 struct ReportPage {
-    std::size_t cycle = 0;       // index of the cycle the page belongs to
+    bool overview = false;       // a page of the overview, which belongs to no one cycle
+    std::size_t cycle = 0;       // else the index of the cycle the page belongs to
     std::optional<QRectF> chart; // where the cycle's chart is drawn, on its first page only; it is
                                  // as wide as the left column and fills what the texts leave
     std::vector<PlacedText> texts;
     std::vector<PlacedCell> cells;
+    std::vector<PlacedSample> samples; // the key's pictures, beside their texts
 };
 
 // A text of a cycle's left column: a paragraph of one font and colour. One that must be shown
@@ -105,18 +135,49 @@ struct ColumnText {
     bool required = true;
 };
 
+// A column of a table: its title, its width in millimetres (0: what the other columns leave of the
+// table's width) and where its cells' lines stand; the header's titles are centred.
+struct TableColumn {
+    QString title;
+    double width = 0;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+};
+
+struct ReportTable {
+    std::vector<TableColumn> columns;
+    std::vector<QStringList> rows; // a cell per column; a cell wraps within its column
+    QString noRows;                // shown in the table when there are no rows
+};
+
 // One cycle as the layout lays it out.
 struct CycleLayout {
     QString heading;                // "周期：…", on each of its pages ("（续）" added on the later ones)
     std::vector<ColumnText> column; // under the chart
-    QStringList tableColumns;
-    std::vector<QStringList> rows; // one per day record; the last cell (备注) reads from the left
-    QString noRows;                // shown in the table when there are no rows
+    ReportTable table;              // the day records
 };
 
-// Lays out a cycle's pages: the heading, the chart and the column texts on the left, the table
-// with rows as high as their longest cell needs. A table row breaks to the next page whole; only
-// a row higher than a whole page is split between pages.
+// Lays out a cycle's pages: the heading, the chart and the column texts on the left, the day
+// table on the right with rows as high as their longest cell needs; it goes on over the next pages
+// across the whole width. A table row breaks to the next page whole; only a row higher than a whole
+// page is split between pages. A table that spills over its page never leaves a few rows alone on
+// the next one: a table just over a page is fitted on it with rows up to a tenth lower, and
+// otherwise the page before the last gives up rows until the last carries at least a third of a
+// page of them.
 std::vector<ReportPage> layOutCycle(const TextLines& lines, const CycleLayout& cycle, std::size_t index);
+
+// The overview that opens the report.
+struct OverviewLayout {
+    QString heading;                    // on each of its pages ("（续）" added on the later ones)
+    ReportTable table;                  // a row per cycle, across the page's whole width
+    std::vector<ColumnText> statistics; // under the table
+    QString legendTitle;                // the key to the charts, a sample beside each text
+    std::vector<LegendEntry> legend;
+    std::vector<ColumnText> notes; // under the key
+};
+
+// Lays out the overview's pages: the heading, the table, going on over as many pages as it needs,
+// its header repeated on each, then the statistics, the key (whole, on the next page where it no
+// longer fits) and the notes.
+std::vector<ReportPage> layOutOverview(const TextLines& lines, const OverviewLayout& overview);
 
 } // namespace korimo::analysis

@@ -52,7 +52,7 @@ void TFrm_Main::refreshAnalysis()
         const analysis::FileAnalysis file = analysis::analyseCycleRecords(cycles, toDateTimeValue(platform::today()));
         if (const analysis::CycleAnalysis* drawn = analysis::findCycle(file, drawn_cycle_)) {
             const analysis::ChartFindings findings = analysis::chartFindings(*drawn);
-            overlay = analysis::analysisOverlay(findings);
+            overlay = analysis::findingsOverlay(findings);
             state = findings.stateLine;
         }
     }

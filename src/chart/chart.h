@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace korimo {
@@ -101,15 +103,15 @@ private:
     std::vector<ChartPoint> points_;
 };
 
-// Lines laid over the plot area to point at something in the curve, drawn after everything else.
-// The chart only draws them; what they mean is for the caller to work out. An empty overlay
-// draws nothing at all, so the chart looks exactly as it does without one.
-// A run of days shaded lightly from top to bottom of the plot area, from half a day before the
-// first to half a day after the last, with its label at the top.
+// A stretch of days of the bottom axis, from the left edge of its first day to the right edge of
+// its last (half a day either side of their points), with its label at the top.
 struct ChartBand {
-    double first = 0;
-    double last = 0;
-    QString label;
+    int firstDay = 0;
+    int lastDay = 0;
+    // Reckoned from elsewhere rather than shown by this curve: hatched instead of filled, so that
+    // the difference survives a print in black and white.
+    bool estimated = false;
+    QString label = {};
 };
 
 // A line from the top to the bottom of the plot area at a day, its label at the top beside it.
@@ -118,21 +120,37 @@ struct ChartDayLine {
     QString label;
 };
 
+// What is laid over the plot area to point at something in the curve. The chart only draws it;
+// what it means is for the caller to work out. An empty overlay draws nothing at all, so the chart
+// looks exactly as it does without one.
 struct ChartOverlay {
     // A dashed line across the plot area at this value of the left axis, with its label at the
-    // right end, above the line.
+    // right end, above the line; drawn after everything else.
     std::optional<double> level;
     QString levelLabel;
     // A line from the top to the bottom of the plot area at this value of the bottom axis.
     std::optional<double> day;
-    // Behind the curve: a band over days that belong together.
+    // A light band over the whole height of the plot area, behind the grid and the curve.
     std::optional<ChartBand> fertileBand;
     // Dash-dotted lines at days, each labelled.
     std::vector<ChartDayLine> dayLines;
-    // The readings on these days of the temperature line are drawn as hollow points.
-    std::vector<double> hollowDays;
+    // The readings of the line on these days (X rounded to a whole day) are drawn as hollow
+    // points: the line still runs through them.
+    std::vector<int> hollowDays;
 
     bool isEmpty() const { return !level && !day && !fertileBand && dayLines.empty() && hollowDays.empty(); }
+};
+
+// How the values of the readings are labelled.
+enum class ChartMarkStyle {
+    // Blue, in a light dashed frame right above its point, whatever the frame overlaps: the look
+    // of the screen, the picture file and the printed chart.
+    Framed,
+    // For paper that may be printed in black and white: black on a white box, with the day
+    // markers' labels black on white too. Each label stands above or below its point, or one
+    // step further, wherever it overlaps no other label and no marker, preferably where the line
+    // does not run through it; one that finds no free place is left out.
+    Legible,
 };
 
 // The temperature chart: a line series of readings and a point series of day markers on fixed
@@ -176,6 +194,12 @@ public:
     const ChartOverlay& overlay() const { return overlay_; }
     void setOverlay(const ChartOverlay& overlay);
     void clearOverlay() { setOverlay(ChartOverlay()); }
+
+    ChartMarkStyle markStyle() const { return mark_style_; }
+    void setMarkStyle(ChartMarkStyle style);
+    // Where the value of each point of the line is drawn, in widget pixels, in the order of the
+    // line's points; an empty rectangle for a value that is not drawn.
+    std::vector<QRectF> markRects() const;
 
     // Draws the whole chart as the screen shows it, scaled so that the widget's size fills
     // `target` (horizontal and vertical scale set independently). The painter's state is kept.
@@ -237,13 +261,17 @@ private:
     void paintGrid(QPainter& painter, const Layout& l) const;
     void paintAxes(QPainter& painter, const Layout& l) const; // plot frame, axis lines, ticks
     void paintAxisLabels(QPainter& painter, const Layout& l) const;
-    void paintSeries(QPainter& painter, const Layout& l) const;  // the temperature line
-    void paintMarks(QPainter& painter, const Layout& l) const;   // the value of every reading
-    void paintMarkers(QPainter& painter, const Layout& l) const; // the day markers and their labels
-    void paintBand(QPainter& painter, const Layout& l) const;    // the overlay's band, under the curve
-    void paintOverlay(QPainter& painter, const Layout& l) const; // only when there is one
-    void paintHollowPoints(QPainter& painter, const Layout& l) const;
+    void paintBand(QPainter& painter, const Layout& l) const;         // the overlay's band, if any
+    void paintSeries(QPainter& painter, const Layout& l) const;       // the temperature line
+    void paintHollowPoints(QPainter& painter, const Layout& l) const; // the overlay's hollow days
+    void paintMarks(QPainter& painter, const Layout& l) const;        // the value of every reading
+    void paintMarkers(QPainter& painter, const Layout& l) const;      // the day markers and their labels
+    void paintOverlay(QPainter& painter, const Layout& l) const;      // the overlay's lines
     QPointF pixelOf(const Layout& l, const ChartSeries& s, const ChartPoint& p) const;
+    // Where the readings' values go (markRects()) and the day markers' squares and label boxes.
+    std::vector<QRectF> placeMarks(const Layout& l) const;
+    QRect markerSquare(const Layout& l, const ChartPoint& p) const;
+    QRectF markerLabelBox(const Layout& l, const ChartPoint& p, const QFontMetrics& metrics) const;
 
     std::unique_ptr<ChartAxis> left_;
     std::unique_ptr<ChartAxis> bottom_;
@@ -252,6 +280,7 @@ private:
     std::unique_ptr<ChartSeries> line_;
     std::unique_ptr<ChartSeries> points_;
     ChartOverlay overlay_;
+    ChartMarkStyle mark_style_ = ChartMarkStyle::Framed;
 
     bool zoomed_ = false;
     Drag drag_ = Drag::None;

@@ -77,10 +77,19 @@ void Chart::paint(QPainter& painter, const QRect& target) const
     paintSeries(painter, l);
     if (!overlay_.hollowDays.empty())
         paintHollowPoints(painter, l);
-    paintMarks(painter, l);
-    paintMarkers(painter, l);
-    if (!overlay_.isEmpty())
-        paintOverlay(painter, l);
+    const bool lines = overlay_.level || overlay_.day || !overlay_.dayLines.empty();
+    if (mark_style_ == ChartMarkStyle::Framed) {
+        paintMarks(painter, l);
+        paintMarkers(painter, l);
+        if (lines)
+            paintOverlay(painter, l);
+    } else {
+        // On paper every value stays readable: nothing is drawn over the labels.
+        paintMarkers(painter, l);
+        if (lines)
+            paintOverlay(painter, l);
+        paintMarks(painter, l);
+    }
 
     painter.restore();
 }
@@ -100,6 +109,30 @@ void Chart::paintBackground(QPainter& painter, const Layout& l) const
     painter.drawText(l.title, Qt::AlignCenter, st::title());
     painter.setFont(st::footFont());
     painter.drawText(l.foot, Qt::AlignCenter, st::foot());
+}
+
+// The band behind the grid, over the plot area's whole height.
+void Chart::paintBand(QPainter& painter, const Layout& l) const
+{
+    const PlotArea plot(l.plot, *left_, *bottom_);
+    const ChartBand& band = *overlay_.fertileBand;
+    const double from = plot.xOf(band.firstDay - 0.5);
+    const double to = plot.xOf(band.lastDay + 0.5);
+    const QRectF area(QPointF(std::min(from, to), plot.top), QPointF(std::max(from, to), plot.bottom));
+    painter.save();
+    painter.setClipRect(plot.rect(), Qt::IntersectClip);
+    if (band.estimated)
+        painter.fillRect(area, QBrush(st::band(), Qt::BDiagPattern));
+    else
+        painter.fillRect(area, st::bandFill());
+    if (!band.label.isEmpty()) {
+        painter.setPen(st::overlay());
+        painter.setFont(st::overlayFont());
+        const double textHeight = QFontMetrics(st::overlayFont()).height();
+        painter.drawText(QRectF(area.left(), plot.top + st::kPlotFrameWidth, area.width(), textHeight),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, band.label);
+    }
+    painter.restore();
 }
 
 // Grid lines at every label.
@@ -179,29 +212,55 @@ void Chart::paintSeries(QPainter& painter, const Layout& l) const
     painter.restore();
 }
 
-// The value of every reading in a box above it, clipped to the plot area.
-void Chart::paintMarks(QPainter& painter, const Layout& l) const
+// The readings of the overlay's days as rings on the line, so that the line shows through.
+void Chart::paintHollowPoints(QPainter& painter, const Layout& l) const
 {
     const ChartSeries& s = *line_;
     painter.save();
     painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
-    painter.setFont(st::lineMarkFont());
-    const QFontMetrics markMetrics(st::lineMarkFont());
-    const QPen connectorPen(st::connector(), st::kConnectorWidth, Qt::SolidLine, Qt::FlatCap);
-    const QPen framePen(st::markFrame(), 1, Qt::DashDotLine);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(s.color(), st::kLineWidth));
+    painter.setBrush(Qt::white);
     for (const ChartPoint& p : s.points_) {
+        const auto day = static_cast<int>(std::lround(p.x));
+        if (std::find(overlay_.hollowDays.begin(), overlay_.hollowDays.end(), day) == overlay_.hollowDays.end())
+            continue;
+        painter.drawEllipse(pixelOf(l, s, p), st::kHollowRadius, st::kHollowRadius);
+    }
+    painter.restore();
+}
+
+// The value of every reading in its box (placeMarks()), clipped to the plot area.
+void Chart::paintMarks(QPainter& painter, const Layout& l) const
+{
+    const ChartSeries& s = *line_;
+    const std::vector<QRectF> boxes = placeMarks(l);
+    const bool framed = mark_style_ == ChartMarkStyle::Framed;
+    painter.save();
+    painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
+    painter.setFont(st::lineMarkFont());
+    const QPen connectorPen = framed ? QPen(st::connector(), st::kConnectorWidth, Qt::SolidLine, Qt::FlatCap)
+                                     : QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap);
+    const QPen framePen(st::markFrame(), 1, Qt::DashDotLine);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QRectF& box = boxes[i];
+        if (box.isEmpty())
+            continue;
+        const ChartPoint& p = s.points_[i];
         const QPointF at = pixelOf(l, s, p);
         const QString text = chart::formatNumber(p.y);
-        const double boxWidth = markMetrics.horizontalAdvance(text) + 2 * kGap;
-        const double boxHeight = markMetrics.height();
-        const double boxBottom = at.y() - st::kConnectorLength;
-        const QRectF box(at.x() - boxWidth / 2, boxBottom - boxHeight, boxWidth, boxHeight);
+        const double end = framed ? at.y() - st::kConnectorLength : box.top() > at.y() ? box.top() : box.bottom();
         painter.setPen(connectorPen);
-        painter.drawLine(at, QPointF(at.x(), boxBottom));
-        painter.setPen(framePen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box);
-        painter.setPen(st::blue());
+        painter.drawLine(at, QPointF(at.x(), end));
+        if (framed) {
+            painter.setPen(framePen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            painter.setPen(st::blue());
+        } else {
+            painter.fillRect(box, Qt::white);
+            painter.setPen(Qt::black);
+        }
         painter.drawText(box, Qt::AlignCenter, text);
     }
     painter.restore();
@@ -213,75 +272,29 @@ void Chart::paintMarks(QPainter& painter, const Layout& l) const
 void Chart::paintMarkers(QPainter& painter, const Layout& l) const
 {
     const ChartSeries& s = *points_;
-    const QRectF plotArea = PlotArea(l.plot, *left_, *bottom_).rect();
-    const auto squareOf = [&](const ChartPoint& p) {
-        const QPointF at = pixelOf(l, s, p);
-        const int side = 2 * st::kPointHalfSize + 1;
-        return QRect(qRound(at.x()) - st::kPointHalfSize, qRound(at.y()) - st::kPointHalfSize, side, side);
-    };
     painter.save();
-    painter.setClipRect(plotArea, Qt::IntersectClip);
+    painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
     for (const ChartPoint& p : s.points_) {
-        const QRect square = squareOf(p);
+        const QRect square = markerSquare(l, p);
         painter.fillRect(square, Qt::black);
         painter.fillRect(square.adjusted(1, 1, -1, -1), p.color);
     }
     painter.restore();
 
+    const bool framed = mark_style_ == ChartMarkStyle::Framed;
     painter.setFont(st::pointMarkFont());
+    painter.setPen(framed ? st::yellow() : QColor(Qt::black));
     const QFontMetrics markMetrics(st::pointMarkFont());
-    const QRectF visibleArea = plotArea.adjusted(-1, -1, 1, 1);
     for (const ChartPoint& p : s.points_) {
-        // A marker scrolled or zoomed out of the plot area takes its label with it.
-        if (p.label.isEmpty() || !visibleArea.contains(pixelOf(l, s, p)))
+        const QRectF box = markerLabelBox(l, p, markMetrics);
+        if (box.isEmpty())
             continue;
-        const QRectF square = squareOf(p);
-        const double boxWidth = markMetrics.horizontalAdvance(p.label) + 2 * kGap;
-        const double boxHeight = markMetrics.height();
-        const QRectF box(square.center().x() - boxWidth / 2, square.top() - boxHeight, boxWidth, boxHeight);
-        painter.fillRect(box, st::markerBox());
-        painter.setPen(st::yellow());
+        painter.fillRect(box, framed ? st::markerBox() : QColor(Qt::white));
         painter.drawText(box, Qt::AlignCenter, p.label);
     }
 }
 
 // The overlay's lines inside the plot area, the level's label at its right end above it.
-void Chart::paintBand(QPainter& painter, const Layout& l) const
-{
-    const PlotArea plot(l.plot, *left_, *bottom_);
-    const ChartBand& band = *overlay_.fertileBand;
-    painter.save();
-    painter.setClipRect(plot.rect(), Qt::IntersectClip);
-    const double from = plot.xOf(band.first - 0.5);
-    const double to = plot.xOf(band.last + 0.5);
-    const QRectF area(std::min(from, to), plot.top, std::abs(to - from), plot.bottom - plot.top);
-    painter.fillRect(area, st::band());
-    painter.setPen(st::overlay());
-    painter.setFont(st::overlayFont());
-    const double textHeight = QFontMetrics(st::overlayFont()).height();
-    painter.drawText(QRectF(area.left(), plot.top + st::kPlotFrameWidth, area.width(), textHeight),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, band.label);
-    painter.restore();
-}
-
-// A reading left out of the rule: a white point ringed in the line's colour, so that it is seen
-// to be there and to count for nothing.
-void Chart::paintHollowPoints(QPainter& painter, const Layout& l) const
-{
-    const ChartSeries& s = *line_;
-    painter.save();
-    painter.setClipRect(PlotArea(l.plot, *left_, *bottom_).rect(), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(s.color(), st::kLineWidth));
-    painter.setBrush(Qt::white);
-    for (const ChartPoint& p : s.points_) {
-        if (std::find(overlay_.hollowDays.begin(), overlay_.hollowDays.end(), p.x) == overlay_.hollowDays.end())
-            continue;
-        painter.drawEllipse(pixelOf(l, s, p), st::kPointHalfSize, st::kPointHalfSize);
-    }
-    painter.restore();
-}
-
 void Chart::paintOverlay(QPainter& painter, const Layout& l) const
 {
     const PlotArea plot(l.plot, *left_, *bottom_);

@@ -60,10 +60,15 @@ inline QColor overlay()
     return QColor(160, 0, 160);
 }
 
-// Light enough that the grid, the curve and its values stay readable over it, also in grey on paper.
+// The band of days the overlay marks: a light green, well apart from the red line and the purple
+// lines, and light enough to leave the grid and the labels readable in black and white.
+inline QColor bandFill()
+{
+    return QColor(208, 240, 208);
+}
 inline QColor band()
 {
-    return QColor(255, 205, 225);
+    return QColor(60, 160, 60);
 }
 
 inline QString title()
@@ -118,5 +123,6 @@ constexpr int kConnectorWidth = 4;
 constexpr int kConnectorLength = 2;
 constexpr int kPointHalfSize = 4;
 constexpr int kOverlayWidth = 2;
+constexpr double kHollowRadius = 3.5;
 
 } // namespace korimo::chart::style

@@ -66,13 +66,13 @@ QString overlayText(const ChartOverlay& overlay)
         parts << QStringLiteral("升温日为第 %1 天").arg(dayText(*overlay.day));
     if (overlay.fertileBand)
         parts << QStringLiteral("%1为第 %2 至 %3 天")
-                     .arg(overlay.fertileBand->label, dayText(overlay.fertileBand->first),
-                          dayText(overlay.fertileBand->last));
+                     .arg(overlay.fertileBand->label.isEmpty() ? QStringLiteral("易孕期") : overlay.fertileBand->label,
+                          dayText(overlay.fertileBand->firstDay), dayText(overlay.fertileBand->lastDay));
     for (const ChartDayLine& line : overlay.dayLines)
         parts << QStringLiteral("%1为第 %2 天").arg(line.label, dayText(line.day));
     if (!overlay.hollowDays.empty()) {
         QStringList days;
-        for (const double day : overlay.hollowDays)
+        for (const int day : overlay.hollowDays)
             days << dayText(day);
         parts << QStringLiteral("第 %1 天的体温标为不计，画成空心点").arg(days.join(QStringLiteral("、")));
     }

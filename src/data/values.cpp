@@ -1,7 +1,8 @@
 #include "data/values.h"
 
+#include "core/typed_text.h"
+
 #include <QLocale>
-#include <QStringList>
 
 #include <cmath>
 
@@ -42,23 +43,21 @@ QString dateText(double dateTime)
 
 bool parseDate(const QString& text, double* dateTime)
 {
-    const QString t = text.trimmed();
+    const QString t = halfWidthText(text).trimmed();
     if (t.isEmpty())
         return false;
-    const QStringList formats{shortDateFormat(),
-                              QLocale().dateFormat(QLocale::ShortFormat),
-                              QStringLiteral("yyyy-M-d"),
-                              QStringLiteral("yyyy/M/d"),
-                              QStringLiteral("yyyy-MM-dd"),
-                              QStringLiteral("yyyy/MM/dd")};
-    for (const QString& f : formats) {
+    for (const QString& f : {shortDateFormat(), QLocale().dateFormat(QLocale::ShortFormat)}) {
         const QDate d = QLocale().toDate(t, f);
         if (d.isValid()) {
             *dateTime = toDateTimeValue(d);
             return true;
         }
     }
-    return false;
+    const QDate d = yearFirstDate(t);
+    if (!d.isValid())
+        return false;
+    *dateTime = toDateTimeValue(d);
+    return true;
 }
 
 QString floatText(double value)
@@ -70,13 +69,20 @@ QString floatText(double value)
 
 bool parseFloat(const QString& text, double* value)
 {
-    const QString t = text.trimmed();
+    const QString t = halfWidthText(text).trimmed();
     if (t.isEmpty())
         return false;
     QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     double v = locale.toDouble(t, &ok);
+    if (!ok) {
+        // The point of the C notation, which "。" also gives, where the locale has a comma; and a
+        // comma where it makes a body temperature.
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        v = c.toDouble(decimalText(t), &ok);
+    }
     if (!ok || !std::isfinite(v))
         return false;
     *value = v;
@@ -85,7 +91,7 @@ bool parseFloat(const QString& text, double* value)
 
 bool parseInteger(const QString& text, qint64* value)
 {
-    const QString t = text.trimmed();
+    const QString t = halfWidthText(text).trimmed();
     bool ok = false;
     const qint64 v = t.toLongLong(&ok, 10);
     if (!ok)

@@ -14,15 +14,18 @@ QDate toDate(double dateTime);
 // (the default QLocale, so tests can fix it). A two-digit year in the locale's format is shown with
 // four digits: years of health records should never be ambiguous.
 QString dateText(double dateTime);
-// Accepts the short date format and also yyyy-MM-dd and yyyy/MM/dd (with or without leading
-// zeros). Blanks around the text are ignored. False when the text is not a date.
+// Accepts the short date format and the year-first forms Chinese users write (2026年12月9日,
+// 2026.12.9, 2026/12/9, 2026-12-09: core/typed_text.h), in half-width or full-width digits. Blanks
+// around the text are ignored. False when the text is not a date.
 bool parseDate(const QString& text, double* dateTime);
 
 // The shortest decimal that reads back as the same double: 36.5, 36.55, 37.
 QString floatText(double value);
-// Parses a float in the default locale's notation (also accepting the C notation). False on failure.
+// Parses a float in the default locale's notation, or else in the C notation; full-width digits
+// and signs, "．" and "。" are read as their half-width forms, and a comma is the point where that
+// makes a body temperature (core/typed_text.h). Thousands separators are refused. False on failure.
 bool parseFloat(const QString& text, double* value);
-// Parses a whole number with an optional sign. False on failure.
+// Parses a whole number with an optional sign, in half-width or full-width digits. False on failure.
 bool parseInteger(const QString& text, qint64* value);
 
 } // namespace korimo

@@ -2,15 +2,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -48,6 +51,36 @@ QString appTitle()
 {
     const QString name = QApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Korimo") : name;
+}
+
+QDateEdit* dateField(QDateEdit* field, const QString& name)
+{
+    field->setObjectName(name);
+    // The same order as the dates the user types into the cycles grid: 2010-01-01.
+    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setCalendarPopup(true);
+    return field;
+}
+
+// "从 [day] 至 [day]" under the way that takes a period, open to change while that way is chosen.
+QHBoxLayout* periodFields(QDialog* dialog, QRadioButton* way, QDateEdit* first, QDateEdit* last)
+{
+    auto* row = new QHBoxLayout;
+    row->addSpacing(24);
+    auto* fromLabel = new QLabel(QStringLiteral("从"), dialog);
+    auto* toLabel = new QLabel(QStringLiteral("至"), dialog);
+    fromLabel->setBuddy(dateField(first, QStringLiteral("DateFrom")));
+    toLabel->setBuddy(dateField(last, QStringLiteral("DateTo")));
+    row->addWidget(fromLabel);
+    row->addWidget(first);
+    row->addWidget(toLabel);
+    row->addWidget(last);
+    row->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{fromLabel, first, toLabel, last}) {
+        w->setEnabled(false);
+        QObject::connect(way, &QRadioButton::toggled, w, &QWidget::setEnabled);
+    }
+    return row;
 }
 
 class QtDialogs final : public Dialogs {
@@ -110,6 +143,38 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return date->date();
+    }
+    std::optional<Chosen> askChoice(QWidget* parent, const QString& text, const std::vector<Choice>& choices,
+                                    int proposed, const QDate& from, const QDate& to) override
+    {
+        QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dialog.setWindowTitle(appTitle());
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(text, &dialog));
+        auto* group = new QButtonGroup(&dialog);
+        QDateEdit* first = nullptr;
+        QDateEdit* last = nullptr;
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            auto* button = new QRadioButton(choices[i].text, &dialog);
+            button->setObjectName(QStringLiteral("Choice%1").arg(i));
+            button->setEnabled(choices[i].enabled);
+            group->addButton(button, static_cast<int>(i));
+            layout->addWidget(button);
+            if (choices[i].period && first == nullptr) {
+                // Made here, so that the keyboard reaches them right after their way.
+                first = new QDateEdit(from, &dialog);
+                last = new QDateEdit(to, &dialog);
+                layout->addLayout(periodFields(&dialog, button, first, last));
+            }
+        }
+        if (QAbstractButton* chosen = group->button(proposed))
+            chosen->setChecked(true);
+        layout->addWidget(answerButtons(&dialog));
+        if (QAbstractButton* chosen = group->checkedButton())
+            chosen->setFocus();
+        if (dialog.exec() != QDialog::Accepted || group->checkedId() < 0)
+            return std::nullopt;
+        return Chosen{group->checkedId(), first != nullptr ? first->date() : from, last != nullptr ? last->date() : to};
     }
     std::optional<Secret> askPassphrase(QWidget* parent, const QString& text) override
     {

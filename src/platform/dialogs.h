@@ -6,10 +6,25 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
 namespace korimo::platform {
+
+// One of the ways a choice question offers. One that takes a period shows two date fields with it.
+struct Choice {
+    QString text;
+    bool enabled = true;
+    bool period = false;
+};
+
+// The way chosen (its index), with the period's first and last day as the fields held them.
+struct Chosen {
+    int index = 0;
+    QDate from;
+    QDate to;
+};
 
 // Every modal box and file dialog of the program goes through this interface, so that tests can
 // record what would have been shown and answer from a script instead of blocking on a real box.
@@ -36,6 +51,13 @@ public:
     // Asks for a calendar day: the text above a date field that holds the proposed day, title
     // "Korimo", OK and Cancel. The chosen day, or nothing when cancelled.
     virtual std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) = 0;
+
+    // Asks which of several ways to take: the text above a radio button for each way, the
+    // `proposed` one chosen, and with a way that takes a period the fields "从" and "至" holding
+    // `from` and `to`, open to change while that way is chosen. A way not enabled cannot be chosen.
+    // Title "Korimo", 确定 and 取消. The way chosen, or nothing when cancelled.
+    virtual std::optional<Chosen> askChoice(QWidget* parent, const QString& text, const std::vector<Choice>& choices,
+                                            int proposed, const QDate& from, const QDate& to) = 0;
 
     // Asks for a passphrase: the text above a field that hides what is typed, title "Korimo", OK
     // and Cancel. The passphrase, or nothing when cancelled.

@@ -350,6 +350,8 @@ QModelIndex DbGrid::moveCursor(CursorAction, Qt::KeyboardModifiers)
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    // Another cell: a character it refuses is told again.
+    refusal_told_ = false;
     if (!syncing_ && current.isValid() && current.row() != currentRow()) {
         // Something inside the view moved its cursor: the query's current row decides.
         QMetaObject::invokeMethod(

@@ -10,8 +10,10 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
+class QInputMethodEvent;
 class QLineEdit;
 
 namespace korimo {
@@ -43,6 +45,10 @@ struct DbGridDrawCell {
 //  - typed text is written into the row (Field::setAsText) when the cell is left, on Enter and on
 //    focus loss; a text that does not parse is shown as a message, the editor stays open with it
 //    and the column keeps its value;
+//  - a column of numbers takes only the keys of a number, a Chinese input method's full-width
+//    digits, "。" and "，" among them; another key, or an input method's word holding one, is
+//    refused with a beep and, once per burst, a message that names it and what the column takes;
+//    an input method's word committed to the grid while no editor is open starts one, as a key;
 //  - Esc discards the open cell's text, a second Esc the row's changes (a new row disappears);
 //  - moving to another row posts a changed row; Insert starts a new row ahead of the current one;
 //    typing into an empty list starts one too; Down on the last row appends one; Ctrl+Delete asks
@@ -156,11 +162,13 @@ public:
     void setOnError(ErrorHandler handler) { on_error_ = std::move(handler); }
 
 signals:
-    // A typed character was refused by the column's key filter (after the beep).
+    // A typed character was refused by the column's key filter (after the beep, and after the
+    // message that names it, the first time in a burst).
     void keyRefused();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -196,13 +204,24 @@ private:
     void keepRefusedText(const QString& text);
     void closeEditorDiscarding();
     void startEditing(const QString& typed);
-    bool acceptsChar(int column, QChar c) const;
-    void refuseKey();
+    // The key filter: what a column of its field's type can take, a character as typed (a
+    // Chinese input method's full-width digits and "。" count as the digits and the point).
+    bool acceptsChar(int column, char32_t c) const;
+    // The first character of the text that the column refuses, empty when it takes them all.
+    std::optional<QString> refusedCharacter(int column, const QString& text) const;
+    // A beep, and a message naming the character and what the current column takes, once per
+    // burst of refused keys (refusal_told_): the burst ends with a character taken, the editor
+    // opening or closing, or a move to another cell.
+    void refuseKey(const QString& character);
+    QString refusalMessage(const QString& character) const;
     bool handleEditorKey(QLineEdit* editor, QKeyEvent* event); // true when consumed
     // True when the editor must not type text: a column that takes no typing gets nothing, and a
-    // character the column's type cannot hold is refused with a beep. Keys that type nothing
+    // character the column's type cannot hold is refused (refuseKey). Keys that type nothing
     // (control characters, shortcuts) are left to the editor.
     bool refusesTyping(const QString& text, Qt::KeyboardModifiers mods);
+    // An input method's word committed into the open editor: one character the column refuses
+    // takes the whole word out of the event, as refusesTyping does for a key.
+    void filterCommit(QInputMethodEvent* event);
     void editorTextEdited();
     void editorCreated(QLineEdit* editor, const QModelIndex& index);
 
@@ -253,6 +272,7 @@ private:
     bool can_insert_ = true;
     bool always_show_selection_ = false;
     bool click_armed_ = false;
+    bool refusal_told_ = false; // the current burst of refused keys has had its message
     bool syncing_ = false;
     bool in_exit_ = false;
     // The current cell, and what a screen reader was last able to read in it.

@@ -3,6 +3,7 @@
 #include "widgets/db_grid.h"
 #include "widgets/db_grid_guard.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -54,7 +55,15 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QLineEdit*>(object);
-    if (editor == nullptr || event->type() != QEvent::KeyPress)
+    if (editor == nullptr)
+        return false;
+    if (event->type() == QEvent::InputMethod) {
+        // An input method's word passes the key filter as its keys would; what it still
+        // composes goes on to the editor.
+        grid_->guarded([&] { grid_->filterCommit(static_cast<QInputMethodEvent*>(event)); });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
         return false;
     // Every key of the editor goes to the grid first; what it does not take, the line edit
     // types. The base class's own Return, Tab and focus-out handling is deliberately not used:

@@ -3,11 +3,14 @@
 
 #include "widgets/db_grid.h"
 
+#include "core/typed_text.h"
 #include "data/query.h"
+#include "platform/dialogs.h"
 #include "widgets/db_grid_guard.h"
 #include "widgets/db_grid_model.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -26,6 +29,7 @@ QLineEdit* DbGrid::editor() const
 void DbGrid::editorCreated(QLineEdit* editor, const QModelIndex& index)
 {
     editor_ = editor;
+    refusal_told_ = false;
     const int field = fieldOf(index.column());
     editor_original_text_ = field >= 0 ? query_->displayText(index.row(), field) : QString();
     editor->setText(editor_original_text_);
@@ -70,11 +74,11 @@ void DbGrid::startEditing(const QString& typed)
 {
     if (!columnEditable(current_column_))
         return;
-    for (const QChar c : typed)
-        if (!acceptsChar(current_column_, c)) {
-            refuseKey();
-            return;
-        }
+    if (const std::optional<QString> refused = refusedCharacter(current_column_, typed)) {
+        refuseKey(*refused);
+        return;
+    }
+    refusal_told_ = false;
     // Typing into an empty list starts its first row.
     if (rowCount() == 0) {
         if (!can_insert_)
@@ -165,6 +169,8 @@ void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
 {
     if (editor == editor_)
         editor_ = nullptr;
+    // Whatever she does next is a new start: a character refused then is told again.
+    refusal_told_ = false;
     QTableView::closeEditor(editor, hint);
 }
 
@@ -184,30 +190,84 @@ void DbGrid::reset()
     QTableView::reset();
 }
 
-bool DbGrid::acceptsChar(int column, QChar c) const
+bool DbGrid::acceptsChar(int column, char32_t typed) const
 {
-    if (!c.isPrint())
+    if (!QChar::isPrint(typed))
         return true;
     const int field = fieldOf(column);
     if (field < 0)
         return true;
+    // What a Chinese input method types for these keys counts as the key: full-width digits and
+    // signs, "．" and "。" for the point, "，" (core/typed_text.h). Beyond the basic plane there is
+    // nothing a number could take.
+    const QChar c = QChar::requiresSurrogates(typed) ? QChar() : halfWidthChar(QChar(static_cast<char16_t>(typed)));
     const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
     switch (query_->fieldType(field)) {
     case FieldType::Integer: return digit || sign;
     case FieldType::Float:
-        return digit || sign || c == QLatin1Char('E') || c == QLatin1Char('e')
-            || QString(c) == QLocale().decimalPoint();
+        // The comma for the point where it makes a body temperature; whether it does is for the
+        // field to say once the text is written.
+        return digit || sign || c == QLatin1Char('E') || c == QLatin1Char('e') || c == QLatin1Char('.')
+            || c == QLatin1Char(',') || QString(c) == QLocale().decimalPoint();
     case FieldType::Text:
     case FieldType::DateTime: break;
     }
     return true;
 }
 
-void DbGrid::refuseKey()
+std::optional<QString> DbGrid::refusedCharacter(int column, const QString& text) const
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (!acceptsChar(column, c))
+            return text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    return std::nullopt;
+}
+
+QString DbGrid::refusalMessage(const QString& character) const
+{
+    const DbGridColumn& shown = column(current_column_);
+    const QString name = shown.title.isEmpty() ? shown.fieldName : shown.title;
+    const QString what = character.trimmed().isEmpty() ? QStringLiteral("空格") : character;
+    const int field = fieldOf(current_column_);
+    if (field >= 0 && query_->fieldType(field) == FieldType::Integer)
+        return QStringLiteral("“%1”只能输入整数，例如28；不能输入“%2”。").arg(name, what);
+    return QStringLiteral("“%1”只能输入数字和小数点，例如36.5；不能输入“%2”。").arg(name, what);
+}
+
+void DbGrid::refuseKey(const QString& character)
 {
     QApplication::beep();
     emit keyRefused();
+    // Once per burst: a key held down, or pressed again before anything was taken, must not
+    // bring a box per key. A character taken, the editor opening or closing, or a move to another
+    // cell ends the burst.
+    if (refusal_told_)
+        return;
+    refusal_told_ = true;
+    try {
+        platform::dialogs().message(this, refusalMessage(character));
+    } catch (...) {
+        qWarning("DbGrid: a message could not be shown");
+    }
+}
+
+void DbGrid::filterCommit(QInputMethodEvent* event)
+{
+    if (event->commitString().isEmpty() || !columnEditable(current_column_))
+        return;
+    if (const std::optional<QString> refused = refusedCharacter(current_column_, event->commitString())) {
+        // A word is committed whole or not at all: half of it would be a number she never typed.
+        event->setCommitString(QString());
+        refuseKey(*refused);
+        return;
+    }
+    refusal_told_ = false;
 }
 
 } // namespace korimo

@@ -6,7 +6,9 @@
 #include "platform/dialogs.h"
 #include "widgets/db_grid_guard.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -142,12 +144,30 @@ bool DbGrid::refusesTyping(const QString& text, Qt::KeyboardModifiers mods)
         return false;
     if (!columnEditable(current_column_))
         return true;
-    for (const QChar c : text)
-        if (!acceptsChar(current_column_, c)) {
-            refuseKey();
-            return true;
-        }
+    if (const std::optional<QString> refused = refusedCharacter(current_column_, text)) {
+        refuseKey(*refused);
+        return true;
+    }
+    refusal_told_ = false;
     return false;
+}
+
+void DbGrid::inputMethodEvent(QInputMethodEvent* event)
+{
+    // An input method commits its word to the grid itself while no editor is open (the first
+    // text typed into a cell): the word starts the editor, as a typed key does. Its composition
+    // shows in the input method's own window until then. With the editor open, the word is the
+    // editor's, whichever of the two has the focus.
+    if (isEditing()) {
+        QApplication::sendEvent(editor_, event);
+        return;
+    }
+    if (event->commitString().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    guarded([&] { startEditing(event->commitString()); });
 }
 
 bool DbGrid::navigate(QKeyEvent* event)

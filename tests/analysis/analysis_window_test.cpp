@@ -3,6 +3,7 @@
 #include "analysis_fixture.h"
 #include "data/connection.h"
 #include "fixed_today.h"
+#include "pdf_text.h"
 #include "platform/progress_window.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
@@ -114,7 +115,7 @@ TEST_F(AnalysisWindow, ShowsTheStatisticsAboveTheTable)
     // (28 + 30 + 3) / 3 = 20.3; the next start: 2024-02-28 plus 20 days.
     EXPECT_EQ(statistics->text(),
               QStringLiteral("周期数：3　平均天数：20.3天　最短：3天　最长：30天\n"
-                             "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/19"));
+                             "检出升温的周期：1个　平均高温期天数：14.0天　估计下次周期开始：2024/3/19"));
     EXPECT_LT(statistics->geometry().bottom(), control<QTableWidget>(window, "TableCycles")->geometry().top());
 }
 
@@ -131,7 +132,7 @@ TEST_F(AnalysisWindow, ARunningCycleIsMarkedAndLeftOutOfTheLengths)
     // its own start plus their average: 2024-02-28 plus 29 days.
     EXPECT_EQ(control<QLabel>(window, "LabelStatistics")->text(),
               QStringLiteral("周期数：3　平均天数：29.0天　最短：28天　最长：30天\n"
-                             "检出升温的周期：1个　平均高温期天数：14.0天　预计下次周期开始：2024/3/28"));
+                             "检出升温的周期：1个　平均高温期天数：14.0天　估计下次周期开始：2024/3/28"));
 }
 
 TEST_F(AnalysisWindow, TheAnalysisSwitchTellsTheMainWindowAtOnce)
@@ -202,7 +203,8 @@ TEST_F(AnalysisWindow, AnImportShowsTheNewCyclesAndTellsTheMainWindow)
     QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
-              QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。")});
+              QStringList{QStringLiteral("导入完成：新增3个周期，58条体温记录；0个周期的起始日期已存在，未导入。"
+                                         "共读取59行数据。")}); // and one line of the cycle without days
     EXPECT_EQ(control<QTableWidget>(window, "TableCycles")->rowCount(), 3);
 }
 
@@ -414,7 +416,7 @@ TEST_F(AnalysisWindow, OnlyTheCyclesDaysCountAndACycleWithoutDaysIsStillRunning)
     // The running cycle is no length: the one ended cycle gives them all.
     EXPECT_EQ(control<QLabel>(window, "LabelStatistics")->text(),
               QStringLiteral("周期数：2　平均天数：20.0天　最短：20天　最长：20天\n"
-                             "检出升温的周期：1个　平均高温期天数：无　预计下次周期开始：2024/2/10"));
+                             "检出升温的周期：1个　平均高温期天数：无　估计下次周期开始：2024/2/10"));
 }
 
 TEST_F(AnalysisWindow, ARunningCyclesHighPhaseCountsUpToToday)
@@ -469,4 +471,73 @@ TEST_F(AnalysisWindow, EveryCellTellsItsWholeTextInItsTooltip)
     for (int r = 0; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c)
             EXPECT_EQ(table->item(r, c)->toolTip(), table->item(r, c)->text());
+}
+
+namespace {
+
+// The texts of one page of a PDF, without blanks.
+QString pdfPage(const QString& path, int page)
+{
+    return korimo::testing::joined(korimo::testing::pageText(path, page));
+}
+
+} // namespace
+
+// Rows chosen with Ctrl and Shift go into the report when she asks for the selected cycles; each
+// click still draws its row, as before.
+TEST_F(AnalysisWindow, TheReportCanHoldTheRowsSelectedInTheTable)
+{
+    std::vector<qint64> chosen;
+    AnalysisContext c = context();
+    c.cycleChosen = [&](qint64 id) { chosen.push_back(id); };
+    storeCyclesOutOfOrder(conn); // by 起始日期: 一月 (5), 一月又一个 (7), 二月 (6), 三月 (4)
+    TFrmCycleAnalysis window(c);
+    window.show();
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    ASSERT_EQ(table->rowCount(), 4);
+    const auto click = [table](int row, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, keys, table->visualItemRect(table->item(row, 1)).center());
+    };
+    click(0, {});
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(chosen, (std::vector<qint64>{5, 6})) << "every click draws its row";
+    // Shift and an arrow key add the row below.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("选中.pdf"));
+    dialogs.chooseWay(platform::Chosen{1, {}, {}});
+    dialogs.choose(path);
+    QTest::mouseClick(control<QPushButton>(window, "ButtonExportPdf"), Qt::LeftButton);
+    ASSERT_FALSE(dialogs.texts(ScriptedDialogs::Kind::Choice).isEmpty());
+    const ScriptedDialogs::Shown& asked = dialogs.shown().front();
+    EXPECT_EQ(asked.choices[1].text, QStringLiteral("周期分析表中选中的周期（3个）(&S)"));
+    EXPECT_EQ(korimo::testing::pdfInfo(path).pages, 1 + 3);
+    const QString overview = pdfPage(path, 1);
+    EXPECT_TRUE(overview.contains(QStringLiteral("本报告共3个周期"))) << overview.toStdString();
+    EXPECT_TRUE(overview.contains(QStringLiteral("2024/1/1至2024/3/1"))) << overview.toStdString();
+    // The second row, 一月又一个, was not selected.
+    const QStringList notes = {QStringLiteral("说明：一月"), QStringLiteral("说明：二月"),
+                               QStringLiteral("说明：三月")};
+    for (int page = 2; page <= 4; ++page)
+        EXPECT_TRUE(pdfPage(path, page).contains(notes[page - 2])) << page;
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("报告导出成功：3个周期。")});
+}
+
+TEST_F(AnalysisWindow, TheReportHoldsEveryCycleUnlessSheChoosesOtherwise)
+{
+    TFrmCycleAnalysis window(context());
+    window.show();
+    auto* table = control<QTableWidget>(window, "TableCycles");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 1)).center());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("全部.pdf"));
+    dialogs.choose(path); // the question answered as it opens: all of them
+    QTest::mouseClick(control<QPushButton>(window, "ButtonExportPdf"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts(ScriptedDialogs::Kind::Choice).size(), 1);
+    EXPECT_EQ(dialogs.shown().front().proposed, 0);
+    EXPECT_EQ(dialogs.shown().front().choices[1].text, QStringLiteral("周期分析表中选中的周期（1个）(&S)"));
+    EXPECT_EQ(korimo::testing::pdfInfo(path).pages, 1 + 3);
 }

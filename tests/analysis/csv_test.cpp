@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusing,
                          ::testing::Values(BadCase{"a quote that is never closed", "a\r\nb,\"c\r\nd\r\n", 2},
                                            BadCase{"text after a closing quote", "a\r\n\"b\"c,d\r\n", 2},
                                            BadCase{"a quote inside an unquoted field", "a\r\nb\r\nc\"d\r\n", 3},
-                                           BadCase{"bytes that are not UTF-8", "a\r\nb\r\n\xB1\xE0\xBA\xC5\r\n", 3}));
+                                           BadCase{"bytes that are neither UTF-8 nor GB18030",
+                                                   "a\r\nb\r\n\xB1\xE0\xBA\xC5\xFF\r\n", 3}));
 
 TEST(CsvWriting, QuotesOnlyWhatNeedsIt)
 {
@@ -114,6 +115,19 @@ TEST(CsvWriting, WhatIsWrittenReadsBack)
     EXPECT_EQ(back[0].fields, fields);
     EXPECT_EQ(back[1].fields, fields);
     EXPECT_EQ(back[1].line, 3);
+}
+
+TEST(CsvEncoding, TextThatIsNotUtf8IsReadAsGb18030AndSaidSo)
+{
+    csv::Encoding encoding = csv::Encoding::Utf8;
+    const std::vector<csv::Record> gbk = csv::parse("a\r\n\xB1\xE0\xBA\xC5,1\r\n", &encoding);
+    EXPECT_EQ(encoding, csv::Encoding::Gb18030);
+    ASSERT_EQ(gbk.size(), 2u);
+    EXPECT_EQ(gbk[1].fields, (QStringList{QStringLiteral("编号"), QStringLiteral("1")}));
+    const std::vector<csv::Record> utf8 = csv::parse(QStringLiteral("编号,1\r\n").toUtf8(), &encoding);
+    EXPECT_EQ(encoding, csv::Encoding::Utf8);
+    ASSERT_EQ(utf8.size(), 1u);
+    EXPECT_EQ(utf8[0].fields, (QStringList{QStringLiteral("编号"), QStringLiteral("1")}));
 }
 
 } // namespace

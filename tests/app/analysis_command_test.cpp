@@ -180,7 +180,8 @@ TEST(AnalysisCommand, AnImportReadsTheCyclesGridAgainAndDrawsTheFirstCycle)
         QTest::mouseClick(control<QPushButton>(window, "ButtonImportCsv"), Qt::LeftButton);
     });
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message),
-              QStringList{QStringLiteral("导入完成：新增2个周期，33条体温记录；0个周期的起始日期已存在，未导入。")});
+              QStringList{QStringLiteral("导入完成：新增2个周期，33条体温记录；0个周期的起始日期已存在，未导入。"
+                                         "共读取33行数据。")});
     EXPECT_EQ(w->findChild<Query*>(QStringLiteral("Q1"))->recordCount(), 2);
     EXPECT_EQ(control<DbGrid>(*w, "DBGrid2")->model()->rowCount(), 28);
     EXPECT_EQ(control<Chart>(*w, "DBChart1")->lineSeries().count(), 28);

@@ -93,8 +93,8 @@ TEST(AnalysisOnTheChart, TheSwitchSaysWhereSheStandsAndFollowsTheDrawnCycle)
     EXPECT_TRUE(running.contains(QStringLiteral("估计下次月经12月3日"))) << running.toStdString();
     const ChartOverlay& overlay = DBChart1(*w)->overlay();
     ASSERT_TRUE(overlay.fertileBand.has_value());
-    EXPECT_EQ(overlay.fertileBand->first, 9);
-    EXPECT_EQ(overlay.fertileBand->last, 15);
+    EXPECT_EQ(overlay.fertileBand->firstDay, 9);
+    EXPECT_EQ(overlay.fertileBand->lastDay, 15);
     EXPECT_FALSE(overlay.level.has_value()) << "no coverline before a shift";
     EXPECT_TRUE(described(*w).endsWith(QStringLiteral("周期状态：") + running + QStringLiteral("。")))
         << described(*w).toStdString();
@@ -174,7 +174,7 @@ TEST(AnalysisOnTheChart, CtrlDMarksTheDaysReadingAsDisturbedAndAgainTakesTheMark
     Stored stored(folder);
     EXPECT_EQ(stored.count(QStringLiteral("select * from Heat where 编号=%1 and 序号=11 and 备注='【不计】'").arg(id)),
               1);
-    EXPECT_EQ(DBChart1(*w)->overlay().hollowDays, std::vector<double>{11});
+    EXPECT_EQ(DBChart1(*w)->overlay().hollowDays, std::vector<int>{11});
     EXPECT_DOUBLE_EQ(*DBChart1(*w)->overlay().level, 36.35) << "the coverline without the fever";
     EXPECT_TRUE(described(*w).contains(QStringLiteral("第 11 天的体温标为不计"))) << described(*w).toStdString();
 

@@ -87,6 +87,27 @@ TEST(CycleEditing, ANewCycleGetsOneDatedDayPerDay)
     EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 4);
 }
 
+// A start date as Chinese users write it, typed with a Chinese input method's full-width digits.
+TEST(CycleEditing, AStartDateWrittenTheChineseWayIsTaken)
+{
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    press(Button1(*w));
+    const int row = Q1(*w)->currentIndex();
+    DbGrid* grid = DBGrid1(*w);
+    typeText(grid, QString()); // focus the grid on the new row
+    grid->setCurrentColumn(kStart);
+    typeText(grid, QStringLiteral("２０２６年１２月９日"));
+    typeIntoCell(grid, row, kDays, QStringLiteral("3"));
+    press(Button2(*w));
+    ASSERT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    Stored stored(folder);
+    auto days = stored.days(Q1(*w)->fieldByName(QStringLiteral("编号")).asInteger());
+    ASSERT_EQ(days->recordCount(), 3);
+    EXPECT_EQ(toDate(days->fieldByName(QStringLiteral("日期")).asDateTime()), QDate(2026, 12, 9));
+}
+
 // The checks themselves are a table in the tests of the cycle commands; here, how the window
 // shows a refusal: its message, nothing stored, a typed row kept for mending, and a new row nobody
 // typed into dropped as the grid lost the focus to the button.

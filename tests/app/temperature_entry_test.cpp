@@ -3,11 +3,13 @@
 #include "app/main_window.h"
 #include "data/query.h"
 #include "program_folder.h"
+#include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "widgets/db_grid.h"
 #include "window_driver.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -29,6 +31,7 @@ const QString kOutOfRange = QStringLiteral(
     "“%1”不是体温：摄氏体温应在34.0到43.0 °C之间，华氏体温应在93.0到109.5 °F之间。");
 const QString kFahrenheitInCelsius = QStringLiteral("“%1”是华氏体温，而本周期的其它体温是摄氏体温。仍要保存吗？");
 const QString kCelsiusInFahrenheit = QStringLiteral("“%1”是摄氏体温，而本周期的其它体温是华氏体温。仍要保存吗？");
+const QString kNotANumber = QStringLiteral("'%1' is not a valid floating point value for field '体温'");
 
 enum class Cycle { Celsius, Fahrenheit };
 
@@ -59,6 +62,14 @@ const Typed kTyped[] = {
     {"FarTooHigh", Cycle::Celsius, "150", {}, &kOutOfRange, 36.5},
     {"ZeroIsNoReading", Cycle::Celsius, "0", {}, nullptr, 0.0},
     {"EmptyIsNoReading", Cycle::Celsius, "", {}, nullptr, std::nullopt},
+    // As a Chinese input method types it: the number she meant, and a refusal quoting what she typed.
+    {"FullWidth", Cycle::Celsius, "３６．４５", {}, nullptr, 36.45},
+    {"IdeographicFullStop", Cycle::Celsius, "36。7", {}, nullptr, 36.7},
+    {"CommaAsThePoint", Cycle::Celsius, "36,7", {}, nullptr, 36.7},
+    {"FullWidthComma", Cycle::Celsius, "３６，７", {}, nullptr, 36.7},
+    {"FullWidthOutOfRange", Cycle::Celsius, "３６５", {}, &kOutOfRange, 36.5},
+    {"FahrenheitWithACommaAskedAbout", Cycle::Celsius, "97,7", false, &kFahrenheitInCelsius, 36.5},
+    {"ThousandsAreNoTemperature", Cycle::Celsius, "3,650", {}, &kNotANumber, 36.5},
 };
 
 class TypedTemperature : public ::testing::TestWithParam<Typed> { };
@@ -116,6 +127,30 @@ TEST_P(TypedTemperature, IsStoredRefusedOrAskedAbout)
 
 INSTANTIATE_TEST_SUITE_P(Table, TypedTemperature, ::testing::ValuesIn(kTyped),
                          [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
+
+// The morning's reading as a Chinese input method gives it, committed while the cell is current
+// and no editor is open yet: stored and drawn, not lost.
+TEST(TypedTemperature, AReadingCommittedByAnInputMethodIsStoredAndDrawn)
+{
+    ProgramFolder folder;
+    const qint64 cycle = folder.addCycle(QDate(2026, 10, 8), 28, QStringLiteral("摄氏"), {{36.4}, {}, {36.3}});
+    ScriptedDialogs dialogs;
+    auto w = startProgram(folder);
+    DbGrid* grid = DBGrid2(*w);
+    clickCell(grid, 1, kTemperature);
+    ASSERT_FALSE(grid->isEditing());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("３６．７５"));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    ASSERT_TRUE(grid->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    Stored stored(folder);
+    auto days = stored.days(cycle);
+    days->moveTo(1);
+    EXPECT_EQ(days->fieldByName(QStringLiteral("体温")).asFloat(), 36.75);
+    EXPECT_EQ(Series1(*w).count(), 3) << "drawn with the other two";
+}
 
 TEST(TypedTemperature, AStoredValueOutOfTheRangesStillOpensAndDraws)
 {

@@ -26,6 +26,11 @@ public:
         return to_.askDate(p, t, proposed);
     }
     std::optional<Secret> askPassphrase(QWidget* p, const QString& t) override { return to_.askPassphrase(p, t); }
+    std::optional<platform::Chosen> askChoice(QWidget* p, const QString& t, const std::vector<platform::Choice>& c,
+                                              int proposed, const QDate& from, const QDate& to) override
+    {
+        return to_.askChoice(p, t, c, proposed, from, to);
+    }
     std::optional<QString> openFile(QWidget* p, const QString& f, const QString& n) override
     {
         return to_.openFile(p, f, n);

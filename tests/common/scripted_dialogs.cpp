@@ -131,6 +131,24 @@ std::optional<QDate> ScriptedDialogs::askDate(QWidget*, const QString& text, con
     return date;
 }
 
+std::optional<platform::Chosen> ScriptedDialogs::askChoice(QWidget*, const QString& text,
+                                                           const std::vector<platform::Choice>& choices, int proposed,
+                                                           const QDate& from, const QDate& to)
+{
+    shown_.push_back({Kind::Choice, QStringLiteral("Korimo"), text, {}, from, choices, proposed, to});
+    if (ways_.empty())
+        return platform::Chosen{proposed, from, to};
+    const std::optional<platform::Chosen> way = ways_.front();
+    ways_.pop_front();
+    if (way
+        && (way->index < 0 || static_cast<std::size_t>(way->index) >= choices.size()
+            || !choices[static_cast<std::size_t>(way->index)].enabled)) {
+        refused_choice_ = true;
+        return std::nullopt;
+    }
+    return way;
+}
+
 std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& filter, const QString& fileName)
 {
     record({Kind::Open, QString(), filter, fileName, {}, {}});

@@ -357,7 +357,8 @@ TEST_F(QueryTest, TextThatDoesNotParseIsRefusedAndTheColumnKeepsItsValue)
     Query days(conn);
     days.setSql(QStringLiteral("select * from Heat"));
     days.open();
-    for (const char* typed : {"36..5", "-", "36,5", "abc"}) {
+    // A comma is the point only where that makes a body temperature (36,5 is taken): 3,650 is not.
+    for (const char* typed : {"36..5", "-", "3,650", "abc"}) {
         EXPECT_EQ(
             errorOf([&] { days.fieldByName(QStringLiteral("体温")).setAsText(QString::fromUtf8(typed)); }),
             QStringLiteral("'%1' is not a valid floating point value for field '体温'").arg(QString::fromUtf8(typed)));

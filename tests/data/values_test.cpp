@@ -1,5 +1,7 @@
 #include "data/values.h"
 
+#include "qt_printers.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -62,4 +64,49 @@ TEST(Values, NumbersParseStrictly)
     EXPECT_EQ(i, -3);
     EXPECT_FALSE(parseInteger(QStringLiteral("-"), &i));
     EXPECT_FALSE(parseInteger(QStringLiteral("99999999999999999999"), &i));
+}
+
+// What a Chinese input method types is read as the number she meant, by every parser of the
+// grid: full-width digits and signs, "．" and "。" for the point, a comma where it makes a body
+// temperature. A comma that would not (3,650 groups thousands) leaves the text no number.
+TEST(Values, NumbersAsAnInputMethodTypesThemAreReadAsTheHalfWidthNumber)
+{
+    const struct {
+        const char* text;
+        double value;
+    } taken[] = {{"３６．４５", 36.45}, {"36。5", 36.5},   {"36．5", 36.5},       {"36,5", 36.5},  {"３６，５", 36.5},
+                 {"97,7", 97.7},        {"－１.５", -1.5}, {"　３６.５　", 36.5}, {"36,50", 36.5}, {"36.5", 36.5}};
+    for (const auto& c : taken) {
+        double f = 0;
+        EXPECT_TRUE(parseFloat(QString::fromUtf8(c.text), &f)) << c.text;
+        EXPECT_EQ(f, c.value) << c.text;
+    }
+    for (const char* text : {"3,650", "1,5", "36,5,1", "36.5,1", "36。5。1", "３６．４．５", "36,5x"}) {
+        double f = -1;
+        EXPECT_FALSE(parseFloat(QString::fromUtf8(text), &f)) << text;
+        EXPECT_EQ(f, -1) << text;
+    }
+    qint64 i = 0;
+    EXPECT_TRUE(parseInteger(QString::fromUtf8("２８"), &i));
+    EXPECT_EQ(i, 28);
+    EXPECT_TRUE(parseInteger(QString::fromUtf8("＋２８"), &i));
+    EXPECT_EQ(i, 28);
+    EXPECT_FALSE(parseInteger(QString::fromUtf8("２８．"), &i));
+}
+
+TEST(Values, DatesAreTakenInTheFormsChineseUsersWriteThem)
+{
+    for (const char* text : {"2026年12月9日", "2026年12月9号", "2026.12.9", "2026/12/9", "2026-12-09",
+                             "２０２６年１２月９日", "２０２６－１２－０９", "２０２６／１２／９", "2026。12。9",
+                             "2026 年 12 月 9 日", "2026年12月09日", "2026年12月9"}) {
+        double v = 0;
+        ASSERT_TRUE(parseDate(QString::fromUtf8(text), &v)) << text;
+        EXPECT_EQ(toDate(v), QDate(2026, 12, 9)) << text;
+    }
+    for (const char* text :
+         {"2026年13月9日", "2026年2月30日", "2026年12月", "2026.12/9", "26.12.9", "9.12.2026", "2026年12月9日晚"}) {
+        double v = -1;
+        EXPECT_FALSE(parseDate(QString::fromUtf8(text), &v)) << text;
+        EXPECT_EQ(v, -1) << text;
+    }
 }

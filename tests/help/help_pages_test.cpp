@@ -178,3 +178,48 @@ TEST(ReadingHelp, TheWorkedExampleIsWhatTheProgramFinds)
         d.disturbed = false;
     EXPECT_FALSE(findTemperatureShift(cycle).shift.has_value());
 }
+
+namespace {
+
+// The texts in <code> of one section of a page: from its anchor to the next heading.
+QStringList codesOfSection(const QString& html, const QString& anchor)
+{
+    const QString section = captured(html, QStringLiteral("(?s)<a name=\"%1\"></a>(.*?)<h2").arg(anchor));
+    QStringList codes;
+    const QRegularExpression code(QStringLiteral("<code>(.*?)</code>"));
+    for (auto it = code.globalMatch(section); it.hasNext();)
+        codes << it.next().captured(1);
+    return codes;
+}
+
+} // namespace
+
+// Every way of writing a start date that the guide shows is taken, as the same day; the one it
+// shows as no date is refused.
+TEST(CyclesHelp, EveryDateTheGuideShowsIsTheDayItMeans)
+{
+    const QStringList dates = codesOfSection(page("cycles.html"), QStringLiteral("date"));
+    ASSERT_GE(dates.size(), 7) << dates.join(u' ').toStdString();
+    for (const QString& text : dates) {
+        double value = 0;
+        const bool taken = korimo::parseDate(text, &value);
+        if (text == QStringLiteral("2026年2月30日")) {
+            EXPECT_FALSE(taken) << text.toStdString();
+        } else {
+            EXPECT_TRUE(taken) << text.toStdString();
+            EXPECT_EQ(korimo::toDate(value), QDate(2026, 12, 9)) << text.toStdString();
+        }
+    }
+}
+
+// The readings the guide shows are taken, those it says are not are refused.
+TEST(RecordsHelp, EveryTemperatureTheGuideShowsIsReadAsItSays)
+{
+    const QStringList readings = codesOfSection(page("records.html"), QStringLiteral("temperature"));
+    ASSERT_GE(readings.size(), 6) << readings.join(u' ').toStdString();
+    for (const QString& text : readings) {
+        double value = 0;
+        const bool taken = korimo::parseFloat(text, &value);
+        EXPECT_EQ(taken, text != QStringLiteral("3,650") && text != QStringLiteral("36.4.5")) << text.toStdString();
+    }
+}

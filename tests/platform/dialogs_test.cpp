@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -261,4 +263,113 @@ TEST(QtDialogs, ThePassphraseQuestionHidesWhatIsTypedAndReturnsIt)
             EXPECT_EQ(QByteArray(answer->data(), answer->size()), QStringLiteral("秘密 words").toUtf8());
         }
     }
+}
+
+namespace {
+
+// What the choice question showed, read while it was up, and the focus as the keys moved it.
+struct SeenChoice {
+    bool shown = false;
+    QString title;
+    QString label;
+    QStringList ways;
+    std::vector<bool> enabled;
+    int checked = -1;
+    bool periodOpenAtFirst = true;
+    QString focusAfterTab;
+    QStringList buttons;
+};
+
+std::vector<platform::Choice> reportWays()
+{
+    return {{QStringLiteral("全部周期"), true, false},
+            {QStringLiteral("表中选中的周期"), false, false},
+            {QStringLiteral("起始日期在这段时间内的周期"), true, true}};
+}
+
+} // namespace
+
+TEST(QtDialogs, TheChoiceQuestionProposesAWayAndTakesAnotherWithItsPeriodByKeyboard)
+{
+    platform::setDialogs(nullptr);
+    SeenChoice seen;
+    whenModalIsUp([&](QWidget* modal) {
+        auto* from = modal->findChild<QDateEdit*>(QStringLiteral("DateFrom"));
+        auto* to = modal->findChild<QDateEdit*>(QStringLiteral("DateTo"));
+        if (from == nullptr || to == nullptr) {
+            modal->close();
+            return;
+        }
+        seen.shown = true;
+        seen.title = modal->windowTitle();
+        if (const auto* text = modal->findChild<QLabel*>())
+            seen.label = text->text();
+        for (int i = 0; i < 3; ++i) {
+            const auto* way = modal->findChild<QRadioButton*>(QStringLiteral("Choice%1").arg(i));
+            if (way == nullptr)
+                continue;
+            seen.ways << way->text();
+            seen.enabled.push_back(way->isEnabled());
+            if (way->isChecked())
+                seen.checked = i;
+        }
+        for (const QAbstractButton* b : modal->findChild<QDialogButtonBox*>()->buttons())
+            seen.buttons << b->text();
+        seen.periodOpenAtFirst = from->isEnabled();
+        // The keys go where the focus is, in the active window.
+        QApplication::setActiveWindow(modal);
+        // Down from the proposed way passes the one not enabled; Tab goes on to the first day.
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Down);
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);
+        seen.focusAfterTab = modal->focusWidget()->objectName();
+        from->setDate(QDate(2024, 2, 1));
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);
+        to->setDate(QDate(2024, 4, 30));
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+    });
+    const std::optional<platform::Chosen> answer = dialogs().askChoice(
+        nullptr, QStringLiteral("报告包括哪些周期？"), reportWays(), 0, QDate(2024, 1, 1), QDate(2024, 6, 1));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QStringLiteral("Korimo"));
+    EXPECT_EQ(seen.label, QStringLiteral("报告包括哪些周期？"));
+    EXPECT_EQ(seen.ways,
+              (QStringList{QStringLiteral("全部周期"), QStringLiteral("表中选中的周期"),
+                           QStringLiteral("起始日期在这段时间内的周期")}));
+    EXPECT_EQ(seen.enabled, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(seen.checked, 0);
+    EXPECT_FALSE(seen.periodOpenAtFirst) << "the period is open only with its way";
+    EXPECT_EQ(seen.focusAfterTab, QStringLiteral("DateFrom"));
+    EXPECT_EQ(seen.buttons.size(), 2);
+    EXPECT_TRUE(seen.buttons.contains(QStringLiteral("确定")));
+    EXPECT_TRUE(seen.buttons.contains(QStringLiteral("取消")));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->index, 2);
+    EXPECT_EQ(answer->from, QDate(2024, 2, 1));
+    EXPECT_EQ(answer->to, QDate(2024, 4, 30));
+}
+
+TEST(QtDialogs, TheChoiceQuestionCancelledByEscapeTakesNoWay)
+{
+    platform::setDialogs(nullptr);
+    bool shown = false;
+    whenModalIsUp([&](QWidget* modal) {
+        shown = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    const std::optional<platform::Chosen> answer = dialogs().askChoice(
+        nullptr, QStringLiteral("报告包括哪些周期？"), reportWays(), 0, QDate(2024, 1, 1), QDate(2024, 6, 1));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(answer.has_value());
+}
+
+TEST(QtDialogs, TheChoiceQuestionAcceptedAsItOpensGivesTheProposedWayAndPeriod)
+{
+    platform::setDialogs(nullptr);
+    whenModalIsUp([&](QWidget* modal) { QTest::keyClick(modal->focusWidget(), Qt::Key_Return); });
+    const std::optional<platform::Chosen> answer = dialogs().askChoice(
+        nullptr, QStringLiteral("报告包括哪些周期？"), reportWays(), 0, QDate(2024, 1, 1), QDate(2024, 6, 1));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->index, 0);
+    EXPECT_EQ(answer->from, QDate(2024, 1, 1));
+    EXPECT_EQ(answer->to, QDate(2024, 6, 1));
 }

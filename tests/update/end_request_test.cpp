@@ -3,6 +3,7 @@
 // is answered No. The tests send themselves a real SIGTERM.
 #include "controls.h"
 #include "fake_platform.h"
+#include "forwarding_dialogs.h"
 #include "modal_driver.h"
 #include "platform/disk_space.h"
 #include "platform/end_request.h"
@@ -48,17 +49,14 @@ bool isVersionQuery(const Request& r)
 
 // The scripted boxes, but the retry question is the real one, so that it is open while the
 // signal comes.
-class RealQuestions final : public platform::Dialogs {
+class RealQuestions final : public korimo::testing::ForwardingDialogs {
 public:
-    explicit RealQuestions(ScriptedDialogs& scripted) : scripted_(scripted)
+    explicit RealQuestions(ScriptedDialogs& scripted) : ForwardingDialogs(scripted)
     {
         platform::setDialogs(nullptr);
         real_ = &platform::dialogs();
         platform::setDialogs(this);
     }
-    ~RealQuestions() override { platform::setDialogs(&scripted_); }
-    RealQuestions(const RealQuestions&) = delete;
-    RealQuestions& operator=(const RealQuestions&) = delete;
 
     bool question(QWidget* parent, const QString& caption, const QString& text) override
     {
@@ -66,32 +64,14 @@ public:
         answers = real_->question(parent, caption, text);
         return answers;
     }
-    void message(QWidget* p, const QString& t) override { scripted_.message(p, t); }
-    bool confirm(QWidget* p, const QString& t) override { return scripted_.confirm(p, t); }
-    bool warningQuestion(QWidget* p, const QString& t) override { return scripted_.warningQuestion(p, t); }
-    bool confirmOkCancel(QWidget* p, const QString& t) override { return scripted_.confirmOkCancel(p, t); }
-    void error(QWidget* p, const QString& t) override { scripted_.error(p, t); }
     void information(QWidget* p, const QString& t) override
     {
         if (!realInformation) {
-            scripted_.information(p, t);
+            ForwardingDialogs::information(p, t);
             return;
         }
         ++informations;
         real_->information(p, t);
-    }
-    std::optional<QDate> askDate(QWidget* p, const QString& t, const QDate& proposed) override
-    {
-        return scripted_.askDate(p, t, proposed);
-    }
-    std::optional<Secret> askPassphrase(QWidget* p, const QString& t) override { return scripted_.askPassphrase(p, t); }
-    std::optional<QString> openFile(QWidget* p, const QString& f, const QString& n) override
-    {
-        return scripted_.openFile(p, f, n);
-    }
-    std::optional<QString> saveFile(QWidget* p, const QString& f, const QString& n) override
-    {
-        return scripted_.saveFile(p, f, n);
     }
 
     int questions = 0;
@@ -101,7 +81,6 @@ public:
     int informations = 0;
 
 private:
-    ScriptedDialogs& scripted_;
     platform::Dialogs* real_ = nullptr;
 };
 
