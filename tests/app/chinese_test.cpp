@@ -120,11 +120,25 @@ TEST_F(KorimosOwnWords, TheBoxesOfThePlatformKeepTheirEnglishButtons)
 
 TEST_F(KorimosOwnWords, ItsOwnQuestionsAnswerInChinese)
 {
-    const QStringList answers{QStringLiteral("取消"), QStringLiteral("确定")};
-    EXPECT_EQ(
-        wordsWhile([] { dialogs().askDate(nullptr, QStringLiteral("新周期的第一天："), QDate(2026, 11, 19)); }, true),
-        answers);
-    EXPECT_EQ(wordsWhile([] { dialogs().askPassphrase(nullptr, QStringLiteral("请输入密码：")); }, true), answers);
+    const QDate day(2026, 11, 19);
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+    } questions[] = {
+        {"the first day", [&] { dialogs().askDate(nullptr, QStringLiteral("新周期的第一天："), day); }},
+        {"the passphrase", [] { dialogs().askPassphrase(nullptr, QStringLiteral("请输入密码：")); }},
+        // The ways are radio buttons: their own words are in the list too.
+        {"the way",
+         [&] {
+             dialogs().askChoice(nullptr, QStringLiteral("导出哪些周期？"), {platform::Choice{QStringLiteral("全部")}},
+                                 0, day, day);
+         }},
+    };
+    for (const auto& question : questions) {
+        QStringList buttons = wordsWhile(question.ask, true);
+        buttons.removeAll(QStringLiteral("全部"));
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")})) << question.what;
+    }
 }
 
 TEST_F(KorimosOwnWords, TheFileDialogsSpeakChinese)
