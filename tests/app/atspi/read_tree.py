@@ -25,6 +25,7 @@ GRID2_HINT = ("“体温”为数字，如“36.5”，不要输入非数字字�
 LIMIT_S = 60  # a safety net for a start that never comes, not a measurement
 KEY_SPACE = 0x20  # X keysyms
 KEY_ESCAPE = 0xff1b
+KEY_RETURN = 0xff0d
 
 failures = []
 
@@ -189,9 +190,8 @@ def check_flag_and_editor(records, heard):
 
     temperature = table.getAccessibleAt(row + 1, headers.index("体温"))
     click(temperature)  # current
-    time.sleep(1)  # not the second press of a double click
     heard.clear()
-    click(temperature)  # its editor opens
+    key(KEY_RETURN)  # its editor opens
     named = heard.wait_for("object:state-changed:focused", pyatspi.ROLE_TEXT, "体温")
     check(named, "the editor of a 体温 cell is a text field named 体温" + ("" if named else ": %s" % heard.events))
     key(KEY_ESCAPE)
