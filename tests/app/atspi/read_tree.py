@@ -268,6 +268,10 @@ def main():
                                       pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_TABLE)
                    and not n.name]
         check(not unnamed, "every button, check box and table of the main window is named: %s" % unnamed)
+        demo = find(window, pyatspi.ROLE_CHECK_BOX, "演示数据(点击切换)")
+        size = demo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) if demo else None
+        check(size is not None and (size.width, size.height) == (125, 35),
+              "演示数据 is told at its whole 125 x 35: %s" % (size and (size.width, size.height),))
 
         check_today(app, window)
         check_flag_and_editor(records, heard)
