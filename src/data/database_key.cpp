@@ -41,7 +41,7 @@ DatabaseKey DatabaseKey::derive(const Secret& passphrase, const std::array<unsig
     if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(), kSaltSize, kRounds,
                                kKeySize, key.key())
         != 1)
-        throw Error(QStringLiteral("The key could not be derived."));
+        throw Error(QStringLiteral("无法由密码生成密钥"));
     return key;
 }
 
@@ -61,7 +61,7 @@ DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase)
 {
     std::array<unsigned char, kSaltSize> salt{};
     if (RAND_bytes(salt.data(), kSaltSize) != 1)
-        throw Error(QStringLiteral("No random salt could be made."));
+        throw Error(QStringLiteral("无法生成随机数"));
     return derive(passphrase, salt);
 }
 
@@ -95,7 +95,7 @@ DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
     const char* text = form.data();
     if (form.size() != 3 + 2 * (kKeySize + kSaltSize) || text[0] != 'x' || text[1] != '\''
         || text[form.size() - 1] != '\'')
-        throw Error(QStringLiteral("Not a key."));
+        throw Error(QStringLiteral("不是有效的密钥"));
     DatabaseKey key;
     // The key and the salt follow each other in both forms.
     unsigned char* bytes = key.key();
@@ -103,7 +103,7 @@ DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
         const int high = digit(text[2 + (2 * i)]);
         const int low = digit(text[3 + (2 * i)]);
         if (high < 0 || low < 0)
-            throw Error(QStringLiteral("Not a key."));
+            throw Error(QStringLiteral("不是有效的密钥"));
         bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }
     return key;
