@@ -21,9 +21,7 @@ GRID1_HINT = ("“起始日期”格式如：“2010-01-01”，或2010/01/01，
               "点击鼠标右键切换“开启”或“关闭”提示")
 GRID2_HINT = ("“体温”为数字，如“36.5”，不要输入非数字字符\n"
               "“月经”和“同房”直接在表格中点击就可切换“是(√)”或“否(－)”\n"
-              "点击鼠标右键切换“开启”或“关闭”提示\n"
-              # The key that marks a disturbed reading is told where the grid is read.
-              "按 Ctrl+D 或在右键菜单中选“标记为不计”，把当天的体温标为受干扰（发烧、晚睡、饮酒等），分析时不计入；再按一次取消。")
+              "点击鼠标右键切换“开启”或“关闭”提示")
 LIMIT_S = 60  # a safety net for a start that never comes, not a measurement
 KEY_SPACE = 0x20  # X keysyms
 KEY_ESCAPE = 0xff1b
