@@ -8,7 +8,7 @@
 #
 # wxWidgets' HTML view, which xCHM shows the pages in, breaks lines only at spaces: a Chinese
 # paragraph would run on as one unbreakable line. The compiled pages therefore get a space after
-# each Chinese punctuation mark, where a line may end.
+# each Chinese punctuation mark that another mark does not follow, where a line may end.
 foreach(var CHMCMD ICONV SOURCE PROJECT WORK OUTPUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_chm.cmake: ${var} is not set")
@@ -32,7 +32,9 @@ foreach(source IN LISTS sources)
   elseif(ext STREQUAL ".html")
     file(READ ${source} page)
     string(REGEX REPLACE "(，|。|、|；|：|！|？|）)" "\\1 " page "${page}")
-    string(REGEX REPLACE " (”|）)" "\\1" page "${page}") # never before a closing mark
+    # Never before a closing mark or another punctuation mark, even with tags between them: the
+    # line would break there and the next line begin with "。".
+    string(REGEX REPLACE " ((<[^>]*>)*)(，|。|、|；|：|！|？|）|”)" "\\1\\3" page "${page}")
     file(WRITE ${WORK}/${name} "${page}")
   else()
     file(COPY ${source} DESTINATION ${WORK})

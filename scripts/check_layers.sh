@@ -7,8 +7,10 @@
 #   2  chart curve records analysis backup privacy update
 #   3  app
 # Rooms in the same layer may use each other. A new folder of src/ must be given its layer here.
+# An include is read however it is written: "room/x.h", "../room/x.h" or <room/x.h>.
+# Usage: check_layers.sh [tree]   (the tree holding src/; the repository's by default)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 declare -A layer=(
   [core]=0
@@ -26,12 +28,12 @@ for dir in src/*/; do
     continue
   fi
   while IFS=: read -r file line text; do
-    used=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+)\/.*/\1/' <<<"$text")
+    used=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](\.\.\/)*([a-z_]+)\/.*/\2/' <<<"$text")
     [[ -n "${layer[$used]+set}" ]] || continue
     if (( layer[$used] > layer[$room] )); then
       echo "$file:$line: $room (layer ${layer[$room]}) includes $used (layer ${layer[$used]})"
       status=1
     fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' "$dir" || true)
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](\.\./)*[a-z_]+/' "$dir" || true)
 done
 exit $status

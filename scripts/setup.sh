@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libsqlcipher-dev libssl-dev libargon2-dev
+  qt6-base-dev qt6-translations-l10n libsqlcipher-dev libssl-dev libargon2-dev
   librsvg2-bin fp-utils
   cups-client
   fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core
@@ -19,7 +19,8 @@ packages=(
 # build time; xchm shows the help file, which the desktop opener (xdg-utils) hands to it. The three
 # font packages hold the faces Korimo draws in, whatever else the machine has: AR PL UMing for
 # "宋体", "Roman" and the dialogs, WenQuanYi Zen Hei for the Han characters UMing lacks, DejaVu Sans
-# for "Arial".
+# for "Arial". qt6-translations-l10n holds Qt's own words in Chinese: the file dialogs, the buttons
+# of Qt's standard dialogs, the editing menu of a text field.
 # Test-only extras: a CUPS queue that prints to PDF and a PDF reader (the print test), clang's
 # libFuzzer, clang-tidy, which checks src/, clang-format, which checks the layout of the sources,
 # what the package tests use: the desktop entry and AppStream validators, dpkg-dev with file, which CPack needs to compute the Debian package's

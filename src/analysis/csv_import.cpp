@@ -378,7 +378,7 @@ void importCsvCommand(QWidget* parent, Connection& connection, bool demonstratio
         return;
     QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(*chosen, file.errorString()));
+        throw Error(QStringLiteral("无法打开文件“%1”。\n原因：%2").arg(*chosen, file.errorString()));
     ImportCount count;
     CsvContents contents;
     std::optional<CsvLineError> wrong;

@@ -328,7 +328,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
 
     QPainter painter;
     if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Cannot write the report"));
+        throw Error(QStringLiteral("无法写入报告"));
     Page page(painter, writer.resolution());
     const QString period = periodOf(cycles, chosen);
     const QString made = QStringLiteral("制作日期：") + dateText(toDateTimeValue(madeOn));
@@ -358,7 +358,7 @@ void writeReport(QIODevice& device, std::span<const CycleRecord> cycles, const F
             platform::stepOrStop(steps, static_cast<int>(content.cycle) + 1);
     }
     if (!painter.end())
-        throw Error(QStringLiteral("Cannot write the report"));
+        throw Error(QStringLiteral("无法写入报告"));
     platform::stepOrStop(steps, count); // ending wrote what the pages share: the windows repaint
 }
 

@@ -9,6 +9,7 @@
 #include "records/cycle_editing.h"
 #include "records/record_editing.h"
 #include "widgets/db_grid.h"
+#include "widgets/split_button.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -60,9 +61,10 @@ std::map<QString, QString> spokenFlags()
     return {{QStringLiteral("√"), QStringLiteral("是")}, {QStringLiteral("－"), QStringLiteral("否")}};
 }
 
-QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* caption, const char* icon, int x)
+template <class Button = QToolButton>
+Button* makeToolButton(QWidget* toolBar, const char* name, const char* caption, const char* icon, int x)
 {
-    auto* b = new QToolButton(toolBar);
+    auto* b = new Button(toolBar);
     b->setObjectName(QLatin1String(name));
     b->setText(QString::fromUtf8(caption));
     b->setIcon(toolbarIcon(QLatin1String(icon)));
@@ -73,27 +75,13 @@ QToolButton* makeToolButton(QWidget* toolBar, const char* name, const char* capt
     return b;
 }
 
-// Opens a split button's menu from the keyboard: Down or Alt+Down on the focused button.
-class MenuByKeyboard final : public QObject {
-public:
-    explicit MenuByKeyboard(QToolButton* button) : QObject(button), button_(button) { }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != button_ || event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() != Qt::Key_Down || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier))
-            return false;
-        button_->showMenu();
-        return true;
-    }
-
-private:
-    QToolButton* button_;
-};
+// A menu shows the keys of its items beside them. Qt leaves them out of every menu that does not
+// hang from a menu bar wherever the desktop says so, and the main window has no menu bar.
+void showKeysOf(QMenu* menu)
+{
+    for (QAction* item : menu->actions())
+        item->setShortcutVisibleInContextMenu(true);
+}
 
 } // namespace
 
@@ -163,7 +151,7 @@ void TFrm_Main::createToolBar()
     // The last place the toolbar has: "今天", the command of every morning, one click away; the
     // rarer daily commands are items of its menu.
     x += 79 + 8;
-    ToolButton17 = makeToolButton(ToolBar1, "ToolButton17", "今天", "today", x);
+    ToolButton17 = makeToolButton<SplitButton>(ToolBar1, "ToolButton17", "今天", "today", x);
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     N5 = PopupMenu3->addAction(ToolButton17->icon(), QStringLiteral("今天"));
@@ -181,10 +169,9 @@ void TFrm_Main::createToolBar()
     N6->setObjectName(QStringLiteral("N6"));
     N7->setObjectName(QStringLiteral("N7"));
     N8->setObjectName(QStringLiteral("N8"));
+    showKeysOf(PopupMenu3);
+    // Space and Return run "今天" itself; the arrow, Down or Alt+Down opens the menu.
     ToolButton17->setMenu(PopupMenu3);
-    ToolButton17->setPopupMode(QToolButton::MenuButtonPopup);
-    // Space and Return run "今天" itself; the arrow opens the menu, as it does on a drop-down list.
-    ToolButton17->installEventFilter(new MenuByKeyboard(ToolButton17));
     // The keyboard reaches the switch too: after the toolbar's buttons, before the grids.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     QWidget::setTabOrder(ToolButton13, ToolButton16);
@@ -273,6 +260,7 @@ void TFrm_Main::createHintMenus()
     N9->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     N9->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     DBGrid2->addAction(N9);
+    showKeysOf(PopupMenu2);
     N1->setObjectName(QStringLiteral("N1"));
     N2->setObjectName(QStringLiteral("N2"));
     N3->setObjectName(QStringLiteral("N3"));

@@ -78,6 +78,16 @@ public:
         }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
+
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // A check box takes a click anywhere on it, as the classic check box does, and a screen
+        // reader is told its whole size: Fusion would answer only over the box and its caption,
+        // a strip 17 pixels high of the toolbar switch's 35.
+        if (element == SE_CheckBoxClickRect)
+            return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
 };
 
 void fillBackground(QWidget* widget, const QBrush& brush)

@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "platform/fonts.h"
+#include "platform/translation.h"
 #include "privacy/unlock_window.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ std::unique_ptr<TFrm_Main> startMainWindow(QApplication& app, const ProgramPaths
     QGuiApplication::setDesktopFileName(QStringLiteral("korimo"));
     // Every window of the program, the backup and update windows too, shows Korimo's icon.
     QApplication::setWindowIcon(applicationIcon());
+    // Before the first window: the file dialogs and Qt's standard buttons speak Chinese.
+    platform::installQtChinese(app);
     platform::installLookFaces();
     applySkin(app);
     const QString dataFile = dataFilePath(paths.dataFolder);

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "data/engine_error.h"
 #include "platform/background.h"
 #include "platform/file_copy.h"
 
@@ -316,7 +317,7 @@ QString privateCopyOf(WorkingDatabase& db, const QString& source, QString* why)
         }
     } catch (const std::exception& e) {
         platform::removeTemporary(input);
-        reason = QString::fromUtf8(e.what());
+        reason = reasonOf(e);
     }
     setWhy(why, QStringLiteral("无法复制数据文件（%1）。").arg(reason));
     return {};
@@ -347,7 +348,7 @@ bool replaceWorkingFile(WorkingDatabase& db, const QString& fresh, QString* why)
             }
         });
     } catch (const std::exception& e) {
-        reason = QStringLiteral("无法替换数据文件（%1）。").arg(QString::fromUtf8(e.what()));
+        reason = QStringLiteral("无法替换数据文件（%1）。").arg(reasonOf(e));
     }
     if (!replaced)
         setWhy(why, reason);
@@ -388,7 +389,7 @@ bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)
         onWorkingFile(db, [&](Connection& c) { c.backupTo(temporary); });
     } catch (const std::exception& e) {
         platform::removeTemporary(temporary);
-        setWhy(why, QString::fromUtf8(e.what()));
+        setWhy(why, reasonOf(e));
         return false;
     }
     takePermissions(db.dataFile(), temporary);

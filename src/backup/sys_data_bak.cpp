@@ -132,6 +132,8 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Label1 = makeLabel(Panel1, "Label1", QStringLiteral("选择数据备份路径"), 16, 16);
     Edit1 = makeEdit(Panel1, "Edit1", 16, 40, 375);
+    // A screen reader names each path field by the label above it.
+    Label1->setBuddy(Edit1);
     Button1 = makeButton(Panel1, "Button1", QStringLiteral("浏览"), 391, 39, 27, 21);
     Label2 = makeNote(Panel1, "Label2", kLabel2Text, 16, 71);
     Button2 = makeButton(Panel1, "Button2", QStringLiteral("确定"), 56, 120, 75, 25);
@@ -142,6 +144,7 @@ TFrmSysDataBak::TFrmSysDataBak(WorkingDatabase& db, std::function<void()> endPro
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Label3 = makeLabel(Panel2, "Label3", QStringLiteral("选择备份的数据"), 16, 16);
     Edit2 = makeEdit(Panel2, "Edit2", 16, 40, 370);
+    Label3->setBuddy(Edit2);
     Button4 = makeButton(Panel2, "Button4", QStringLiteral("浏览"), 386, 38, 27, 21);
     Label4 = makeNote(Panel2, "Label4", kLabel4Text, 16, 69);
     Button5 = makeButton(Panel2, "Button5", QStringLiteral("确定"), 48, 120, 75, 25);

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "data/connection_string.h"
+#include "data/engine_error.h"
 #include "data/query.h"
 #include "data/statement.h"
 
@@ -38,9 +39,10 @@ void run(sqlite3* db, const QString& sql)
 {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = engineMessage(db, message);
+        const EngineError failure(sqlite3_extended_errcode(db),
+                                  QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db)));
         sqlite3_free(message);
-        throw Error(text);
+        throw failure;
     }
 }
 
@@ -121,7 +123,7 @@ void applyKey(sqlite3* db, const Keying& keying)
     if (keying.key) {
         const Secret form = keying.key->engineForm();
         if (sqlite3_key(db, form.data(), static_cast<int>(form.size())) != SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+            raiseEngineFailure(db);
         return;
     }
     run(db, QStringLiteral("PRAGMA key = ") + quoted(keying.password));
@@ -133,10 +135,11 @@ void applyKey(sqlite3* db, const Keying& keying)
 int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), db, flags, nullptr) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(*db != nullptr ? sqlite3_errmsg(*db) : "out of memory");
+        const EngineError failure(*db != nullptr ? sqlite3_extended_errcode(*db) : SQLITE_NOMEM,
+                                  QString::fromUtf8(*db != nullptr ? sqlite3_errmsg(*db) : "out of memory"));
         sqlite3_close(*db);
         *db = nullptr;
-        throw Error(text);
+        throw failure;
     }
     // Another copy of the program may hold the file for a moment (a restore replacing it): wait
     // for it rather than fail at once.
@@ -144,10 +147,10 @@ int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags
     applyKey(*db, keying);
     try {
         return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
-    } catch (const Error& e) {
+    } catch (const EngineError& e) {
         // Another key, or no database at all: the engine cannot tell them apart.
-        if (sqlite3_errcode(*db) == SQLITE_NOTADB)
-            throw KeyRefused(e.message());
+        if (e.code() == SQLITE_NOTADB)
+            throw KeyRefused(e.engineText());
         throw;
     }
 }
@@ -211,7 +214,7 @@ Opened openDatabase(const QString& connectionString, bool readOnly, const std::o
     // SQLite would happily create a missing file; the program never creates a database, so a
     // missing one is reported here instead of becoming a fresh empty file.
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+        throw EngineError(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path));
 
     // A restore in another copy may put a new file under the name while this one waits for the
     // old file (the engine then refuses to write to the old one): work on the file that carries
@@ -226,7 +229,7 @@ Opened openDatabase(const QString& connectionString, bool readOnly, const std::o
             const int tables = writable ? openKeyed(&db, path, keys, SQLITE_OPEN_READWRITE)
                                         : openForReading(&db, path, keys, readOnly);
             if (tables == 0)
-                throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+                throw EngineError(SQLITE_NOTADB, QStringLiteral("Unrecognized database format '%1'.").arg(path));
             if (writable) {
                 // Write-ahead logging with a sync at every commit: each post is durable when it
                 // returns, at one sync per post (a rollback journal needs several and is three
@@ -403,11 +406,11 @@ void Connection::copyTo(const QString& path, const DatabaseKey* key)
         run(copy, QStringLiteral("PRAGMA synchronous = FULL"));
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
         if (backup == nullptr)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(copy)));
+            raiseEngineFailure(copy);
         const int stepped = sqlite3_backup_step(backup, -1);
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(copy)));
+            raiseEngineFailure(copy);
         // The copy takes the working file's write-ahead logging along; a copy is read, mostly
         // read-only, where the log and its index would be left beside it. One file, all in it.
         run(copy, QStringLiteral("PRAGMA journal_mode = DELETE"));
@@ -415,14 +418,14 @@ void Connection::copyTo(const QString& path, const DatabaseKey* key)
         sqlite3_close(copy);
         throw;
     }
-    if (sqlite3_close(copy) != SQLITE_OK)
-        throw Error(QStringLiteral("The copy could not be closed"));
+    if (const int closed = sqlite3_close(copy); closed != SQLITE_OK)
+        throw EngineError(closed, QString::fromUtf8(sqlite3_errstr(closed)));
 }
 
 void checkFileKey(const QString& path, const DatabaseKey& key)
 {
     if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Could not find file '%1'.").arg(path));
+        throw EngineError(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path));
     sqlite3* db = nullptr;
     try {
         openForReading(&db, path, Keying{key, QString()}, true);
@@ -444,7 +447,7 @@ void Connection::lockExclusively()
     sqlite3_busy_timeout(db_, 0);
     try {
         if (firstText(db_, QStringLiteral("PRAGMA journal_mode = DELETE")) != QLatin1String("delete"))
-            throw Error(QStringLiteral("database is locked"));
+            throw EngineError(SQLITE_BUSY, QStringLiteral("database is locked"));
         // In exclusive locking mode the engine keeps the lock of a transaction once it has ended:
         // the file stays this connection's alone, and no transaction stays open that would keep
         // the connection from copying its file.
@@ -557,7 +560,9 @@ sqlite3* Connection::handle()
 
 void Connection::raise() const
 {
-    throw Error(db_ != nullptr ? engineMessage(db_) : QStringLiteral("Connection is closed"));
+    if (db_ != nullptr)
+        raiseEngineFailure(db_);
+    throw Error(QStringLiteral("Connection is closed"));
 }
 
 void Connection::attach(Query* query)

@@ -60,7 +60,7 @@ DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase, KeyDerivation how)
 {
     std::array<unsigned char, kSaltSize> salt{};
     if (RAND_bytes(salt.data(), kSaltSize) != 1)
-        throw Error(QStringLiteral("No random salt could be made."));
+        throw Error(QStringLiteral("无法生成随机数"));
     return derive(passphrase, salt, how);
 }
 
@@ -115,7 +115,7 @@ DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
     const char* text = form.data();
     if (form.size() != 3 + 2 * (kKeySize + kSaltSize) || text[0] != 'x' || text[1] != '\''
         || text[form.size() - 1] != '\'')
-        throw Error(QStringLiteral("Not a key."));
+        throw Error(QStringLiteral("不是有效的密钥"));
     DatabaseKey key;
     // The key and the salt follow each other in both forms.
     unsigned char* bytes = key.key();
@@ -123,7 +123,7 @@ DatabaseKey DatabaseKey::fromEngineForm(const Secret& form)
         const int high = digit(text[2 + (2 * i)]);
         const int low = digit(text[3 + (2 * i)]);
         if (high < 0 || low < 0)
-            throw Error(QStringLiteral("Not a key."));
+            throw Error(QStringLiteral("不是有效的密钥"));
         bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }
     return key;

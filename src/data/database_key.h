@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/secret.h"
+#include "data/engine_error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -76,9 +77,9 @@ private:
 };
 
 // A file that the engine refused with the key it was given: another key, or no database at all.
-class KeyRefused : public Error {
+class KeyRefused : public EngineError {
 public:
-    using Error::Error;
+    explicit KeyRefused(const QString& engineText) : EngineError(kNotADatabase, engineText) { }
 };
 
 // Whether a file that did not open with the program's password could still be a Korimo file keyed

@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "data/engine_error.h"
 #include "data/import_rules.h"
 #include "data/schema.h"
 #include "data/statement.h"
@@ -98,7 +99,7 @@ void checkSchema(Connection& from, Connection& fresh)
     try {
         checkKorimoTables(from);
     } catch (const Error& e) {
-        throw Refusal(e.message());
+        throw Refusal(reasonOf(e));
     }
 }
 
@@ -268,7 +269,8 @@ template <class F> void step(const QString& what, F&& work)
     } catch (const Refusal&) {
         throw;
     } catch (const Error& e) {
-        throw Refusal(what.arg(e.message()));
+        // The step says what failed; the engine's text says why.
+        throw Refusal(what.arg(engineTextOf(e)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "data/engine_error.h"
 #include "data/statement.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ template <class Key> void makeDatabaseFile(const QString& path, Key&& key)
 {
     // An empty file, as a temporary-file helper makes one, holds nothing to lose.
     if (QFileInfo::exists(path) && QFileInfo(path).size() > 0)
-        throw Error(QStringLiteral("File '%1' already exists.").arg(path));
+        throw Error(QStringLiteral("文件“%1”已经存在。").arg(path));
     // The engine would make the file readable by everyone the creation mask lets in; it is to hold
     // the user's cycles. Its log and journal take the file's permissions.
     if (!QFileInfo::exists(path)) {
@@ -68,17 +69,19 @@ template <class Key> void makeDatabaseFile(const QString& path, Key&& key)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
-        const QString text = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        const EngineError failure(db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_NOMEM,
+                                  QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
         sqlite3_close(db);
-        throw Error(text);
+        throw failure;
     }
     char* message = nullptr;
     const int rc = key(db) ? sqlite3_exec(db, kSchema, nullptr, nullptr, &message) : SQLITE_ERROR;
+    const int code = rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(db);
     const QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
-        throw Error(text);
+        throw EngineError(code, text);
 }
 
 } // namespace
@@ -131,7 +134,7 @@ bool isKorimoDatabase(const QString& path, QString* why)
         checkKorimoTables(conn);
     } catch (const Error& e) {
         if (why != nullptr)
-            *why = e.message();
+            *why = reasonOf(e);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "data/statement.h"
 
 #include "core/error.h"
+#include "data/engine_error.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -20,7 +21,7 @@ Statement::~Statement()
 
 void Statement::raise() const
 {
-    throw Error(engineMessage(db_));
+    raiseEngineFailure(db_);
 }
 
 Statement& Statement::bind(int index, const QVariant& value)
@@ -95,12 +96,10 @@ QString firstText(sqlite3* db, const QString& sql)
     return stmt.step() ? stmt.text(0) : QString();
 }
 
-QString engineMessage(sqlite3* db, const char* message)
+void raiseEngineFailure(sqlite3* db, const char* message)
 {
-    QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
-    if (db != nullptr && (sqlite3_errcode(db) & 0xff) == SQLITE_READONLY)
-        return QStringLiteral("修改不能保存：数据文件或它所在的文件夹是只读的（%1）。").arg(text);
-    return text;
+    throw EngineError(sqlite3_extended_errcode(db),
+                      QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db)));
 }
 
 } // namespace korimo

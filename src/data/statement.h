@@ -46,9 +46,8 @@ private:
 // The first column of the first row of a statement, as text; empty when it returns no row.
 QString firstText(sqlite3* db, const QString& sql);
 
-// The engine's message for its last failure on db (or message, when the engine gave one of its
-// own), in the user's words where the user can do something about it: a write refused because
-// the file or its folder is read-only says so, the engine's text following.
-QString engineMessage(sqlite3* db, const char* message = nullptr);
+// Raises the engine's last failure on db as an EngineError (data/engine_error.h), with message as
+// the engine's text when the engine gave one of its own.
+[[noreturn]] void raiseEngineFailure(sqlite3* db, const char* message = nullptr);
 
 } // namespace korimo

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,16 +19,34 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace korimo::platform {
 namespace {
 
+// The boxes are the platform's own, and say what it says: their buttons read OK, Cancel, Yes and
+// No, whatever language Qt speaks in the rest of the program.
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    for (const auto& [button, caption] : {std::pair{QMessageBox::Ok, "OK"}, std::pair{QMessageBox::Cancel, "Cancel"},
+                                          std::pair{QMessageBox::Yes, "Yes"}, std::pair{QMessageBox::No, "No"}})
+        if (QAbstractButton* shown = box.button(button))
+            shown->setText(QLatin1String(caption));
     box.setDefaultButton(defaultButton);
     return box.exec();
+}
+
+// The questions are Korimo's own and answer in Chinese, with Qt's translation or without it.
+QDialogButtonBox* answerButtons(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 QString appTitle()
@@ -153,10 +173,10 @@ public:
         // The same order as the dates the user types into the cycles grid: 2010-01-01.
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setCalendarPopup(true);
+        // The calendar names its months and weekdays in Chinese, whatever the user's locale.
+        date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         label->setBuddy(date);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        QDialogButtonBox* buttons = answerButtons(&dialog);
         layout->addWidget(label);
         layout->addWidget(date);
         layout->addWidget(buttons);
@@ -190,12 +210,7 @@ public:
         }
         if (QAbstractButton* chosen = group->button(proposed))
             chosen->setChecked(true);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(buttons);
+        layout->addWidget(answerButtons(&dialog));
         if (QAbstractButton* chosen = group->checkedButton())
             chosen->setFocus();
         if (dialog.exec() != QDialog::Accepted || group->checkedId() < 0)
@@ -214,9 +229,7 @@ public:
         field->setAttribute(Qt::WA_InputMethodEnabled, false);
         field->setMinimumWidth(260);
         label->setBuddy(field);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        QDialogButtonBox* buttons = answerButtons(&dialog);
         layout->addWidget(label);
         layout->addWidget(field);
         layout->addWidget(buttons);

@@ -49,7 +49,7 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
 
     // Asks for a calendar day: the text above a date field that holds the proposed day, title
-    // "Korimo", OK and Cancel. The chosen day, or nothing when cancelled.
+    // "Korimo", 确定 and 取消. The chosen day, or nothing when cancelled.
     virtual std::optional<QDate> askDate(QWidget* parent, const QString& text, const QDate& proposed) = 0;
 
     // Asks which of several ways to take: the text above a radio button for each way, the
@@ -59,8 +59,8 @@ public:
     virtual std::optional<Chosen> askChoice(QWidget* parent, const QString& text, const std::vector<Choice>& choices,
                                             int proposed, const QDate& from, const QDate& to) = 0;
 
-    // Asks for a passphrase: the text above a field that hides what is typed, title "Korimo", OK
-    // and Cancel. The passphrase, or nothing when cancelled.
+    // Asks for a passphrase: the text above a field that hides what is typed, title "Korimo", 确定
+    // and 取消. The passphrase, or nothing when cancelled.
     virtual std::optional<Secret> askPassphrase(QWidget* parent, const QString& text) = 0;
 
     // Open and save dialogs: the chosen full path, or nothing when cancelled.

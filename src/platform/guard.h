@@ -35,7 +35,7 @@ template <class F> void guarded(QWidget* parent, F&& handler)
     } catch (const std::exception& e) {
         showUncaughtError(parent, e);
     } catch (...) {
-        showUncaughtError(parent, Error(QStringLiteral("Unknown error")));
+        showUncaughtError(parent, Error(QStringLiteral("未知错误")));
     }
 }
 

@@ -48,7 +48,7 @@ public:
         if (!spool_->open()) {
             const QString reason = spool_->errorString();
             reset();
-            throw Error(QStringLiteral("Cannot create the print file: %1").arg(reason));
+            throw Error(QStringLiteral("无法建立打印文件。\n原因：%1").arg(reason));
         }
         spool_->close();
         // No ".pdf" suffix: that would swap the printer's engine for the plain PDF writer and
@@ -59,26 +59,26 @@ public:
         if (!painter_->begin(&printer)) {
             const QString name = printer.printerName();
             reset();
-            throw Error(QStringLiteral("Cannot start a print job on \"%1\"").arg(name));
+            throw Error(QStringLiteral("无法在打印机“%1”上开始打印").arg(name));
         }
     }
 
     QPainter& painter() override
     {
         if (!painter_)
-            throw Error(QStringLiteral("No print job is running"));
+            throw Error(QStringLiteral("没有正在进行的打印"));
         return *painter_;
     }
 
     void endJob() override
     {
         if (!painter_)
-            throw Error(QStringLiteral("No print job is running"));
+            throw Error(QStringLiteral("没有正在进行的打印"));
         const bool ended = painter_->end();
         const bool failed = !ended || printer_->printerState() == QPrinter::Error;
         if (failed) {
             reset();
-            throw Error(QStringLiteral("The page could not be printed"));
+            throw Error(QStringLiteral("这一页未能打印"));
         }
 #ifndef Q_OS_WIN
         try {
@@ -142,18 +142,18 @@ private:
         QProcess lp;
         lp.start(QStringLiteral("lp"), arguments);
         if (!lp.waitForStarted())
-            throw Error(QStringLiteral("Cannot hand the page to the print spooler: %1").arg(lp.errorString()));
+            throw Error(QStringLiteral("无法把这一页交给打印服务。\n原因：%1").arg(lp.errorString()));
         lp.closeWriteChannel();
         // The spooler copies the file before lp returns, so the file may go right after.
         if (!lp.waitForFinished(120000)) {
             lp.kill();
             lp.waitForFinished();
-            throw Error(QStringLiteral("The print spooler did not answer"));
+            throw Error(QStringLiteral("打印服务没有回应"));
         }
         if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
             const QString reason = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-            throw Error(QStringLiteral("The print spooler refused the page: %1")
-                            .arg(reason.isEmpty() ? lp.errorString() : reason));
+            throw Error(
+                QStringLiteral("打印服务拒绝了这一页。\n原因：%1").arg(reason.isEmpty() ? lp.errorString() : reason));
         }
     }
 #endif

@@ -57,9 +57,9 @@ void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expe
     openOwn(copy, path, key);
     checkKorimoTables(copy);
     if (copy.valueText(QStringLiteral("PRAGMA quick_check")) != QLatin1String("ok"))
-        throw Error(QStringLiteral("The new file is damaged."));
+        throw Error(QStringLiteral("新文件已损坏"));
     if (contentsOf(copy) != expected)
-        throw Error(QStringLiteral("The new file does not hold every row."));
+        throw Error(QStringLiteral("新文件缺少数据"));
 }
 
 void removeCopy(const QString& path)

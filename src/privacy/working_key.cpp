@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "data/engine_error.h"
 #include "platform/file_copy.h"
 #include "privacy/kept_copy.h"
 #include "privacy/key_copy.h"
@@ -74,10 +75,8 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
         // replaced file.
         working->lockExclusively();
     } catch (const std::exception& e) {
-        setWhy(why, QString::fromUtf8(e.what()));
-        return working->isConnected() && QString::fromUtf8(e.what()) == QLatin1String("database is locked")
-            ? KeyChange::Refused
-            : KeyChange::Failed;
+        setWhy(why, reasonOf(e));
+        return working->isConnected() && isLockedFailure(e) ? KeyChange::Refused : KeyChange::Failed;
     }
     step(KeyChangeStep::Held);
 
@@ -122,7 +121,7 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
         if (!platform::replaceFile(copy, dataFile, &reason))
             throw Error(reason);
     } catch (const std::exception& e) {
-        setWhy(why, QString::fromUtf8(e.what()));
+        setWhy(why, reasonOf(e));
         removeCopy(copy);
         removeCopy(keptReplacement);
         // Nothing changed: the old kept copy goes back under its name.

@@ -41,6 +41,17 @@ QLineEdit* makeEdit(const QString& name, QWidget* parent, int left, int top)
     return edit;
 }
 
+// A screen reader names a version field by its label, the colon left out, and tells that the
+// label is the field's.
+void labelField(QLabel* label, QLineEdit* field)
+{
+    label->setBuddy(field);
+    QString name = label->text();
+    if (name.endsWith(QChar(0xff1a))) // "："
+        name.chop(1);
+    field->setAccessibleName(name);
+}
+
 // The busy cursor for as long as the connectivity test runs, restored on every way out.
 class BusyCursor {
 public:
@@ -80,6 +91,8 @@ TFrm_Update::TFrm_Update(const UpdateSettings& settings, std::function<void()> e
     Edit1 = makeEdit(QStringLiteral("Edit1"), Panel1, 95, 34);
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("最新版本："), Panel1, 32, 78);
     Edit2 = makeEdit(QStringLiteral("Edit2"), Panel1, 95, 74);
+    labelField(Label1, Edit1);
+    labelField(Label2, Edit2);
 
     Label3 = new QLabel(QStringLiteral("你已经使用的是最新版本，无需更新！"), Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));

@@ -9,6 +9,7 @@
 #include "widgets/db_grid_indicator.h"
 #include "widgets/db_grid_model.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -313,6 +314,28 @@ void DbGrid::syncCurrent()
         scrollTo(target);
     viewport()->update();
     verticalHeader()->viewport()->update();
+    tellChangedCurrentCell();
+}
+
+void DbGrid::tellChangedCurrentCell()
+{
+    const QModelIndex current = currentIndex();
+    const QString text = current.isValid() ? current.data(Qt::AccessibleTextRole).toString() : QString();
+    const bool sameCell = current.isValid() && current.row() == told_row_ && current.column() == told_column_;
+    const bool changed = sameCell && text != told_text_;
+    told_row_ = current.isValid() ? current.row() : -1;
+    told_column_ = current.isValid() ? current.column() : -1;
+    told_text_ = text;
+    if (!changed || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface* cell = table != nullptr && table->tableInterface() != nullptr
+        ? table->tableInterface()->cellAt(current.row(), current.column())
+        : nullptr;
+    if (cell == nullptr)
+        return;
+    QAccessibleEvent renamed(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 QModelIndex DbGrid::moveCursor(CursorAction, Qt::KeyboardModifiers)

@@ -249,6 +249,9 @@ private:
     void queryCurrentChanged();
     void queryRowChanged();
     void syncCurrent();
+    // Tells a screen reader when the current cell reads otherwise than it did (a flag toggled in
+    // place by a click or Space): the cell under the focus is renamed, and the new value spoken.
+    void tellChangedCurrentCell();
 
     // Painting, from the delegate.
     void prepareCell(DbGridDrawCell& cell) const;
@@ -272,6 +275,10 @@ private:
     bool refusal_told_ = false; // the current burst of refused keys has had its message
     bool syncing_ = false;
     bool in_exit_ = false;
+    // The current cell, and what a screen reader was last able to read in it.
+    int told_row_ = -1;
+    int told_column_ = -1;
+    QString told_text_;
 
     CellClickHandler on_cell_click_;
     ColEnterHandler on_col_enter_;

@@ -34,6 +34,8 @@ void DbGrid::editorCreated(QLineEdit* editor, const QModelIndex& index)
     editor_original_text_ = field >= 0 ? query_->displayText(index.row(), field) : QString();
     editor->setText(editor_original_text_);
     editor->selectAll();
+    // A screen reader names the field being typed into as it names the cell: by its column.
+    editor->setAccessibleName(model_->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString());
     editor->setReadOnly(!columnEditable(index.column()));
     connect(editor, &QLineEdit::textEdited, this, [this] { guarded([this] { editorTextEdited(); }); });
 }

@@ -16,7 +16,7 @@ template <class F> void DbGrid::guarded(F&& action)
     } catch (const std::exception& e) {
         reportError(e);
     } catch (...) {
-        reportError(Error(QStringLiteral("Unknown error")));
+        reportError(Error(QStringLiteral("未知错误")));
     }
 }
 

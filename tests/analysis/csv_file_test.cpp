@@ -4,6 +4,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis_fixture.h"
 #include "data/connection.h"
+#include "error_of.h"
 #include "file_size_limit.h"
 #include "fixed_today.h"
 #include "scripted_dialogs.h"
@@ -172,8 +173,8 @@ TEST_F(CsvFile, AnImportOnAFullDiskFailsWithTheDisksReasonAndStoresNothing)
         }
     }
     // The engine's own reason for a write the limit refuses (a real full disk gives "database or
-    // disk is full"), never "cannot rollback - no transaction is active".
-    EXPECT_EQ(failure.toStdString(), "disk I/O error");
+    // disk is full"), below her words for it, never "cannot rollback - no transaction is active".
+    EXPECT_EQ(failure.toStdString(), "读写数据文件时出错，磁盘可能已满或已损坏。\n原因：disk I/O error");
     EXPECT_FALSE(target.inTransaction());
     EXPECT_EQ(korimo::testing::rowsIn(empty.path(), QStringLiteral("select * from Comment")), 0);
     // With room again, the same connection imports the file.
@@ -398,6 +399,26 @@ TEST_F(CsvFile, AFileWithoutTheHeaderIsRefusedOnItsFirstLine)
     } catch (const CsvLineError& e) {
         EXPECT_EQ(e.line, 1);
     }
+}
+
+// The file may go between the dialog and the reading; she is told so in Chinese, the system's
+// reason below.
+TEST_F(CsvFile, AFileThatCannotBeOpenedIsSaidInChineseWithTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("不见了.csv"));
+    ScriptedDialogs dialogs;
+    dialogs.choose(path);
+    bool imported = false;
+    const QString failure = korimo::testing::errorOf(
+        [&] { importCsvCommand(nullptr, conn, false, [&] { imported = true; }); });
+    EXPECT_FALSE(imported);
+    const QStringList lines = failure.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << failure.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("无法打开文件“%1”。").arg(path));
+    QFile probe(path);
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lines[1], QStringLiteral("原因：") + probe.errorString());
 }
 
 TEST_F(CsvFile, ImportIsRefusedOnTheDemonstrationDataBeforeAnyFileIsChosen)

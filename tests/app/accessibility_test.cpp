@@ -1,11 +1,17 @@
 #include "app/main_window.h"
+#include "fixed_today.h"
 #include "modal_driver.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
+#include "twelve_cycles.h"
 #include "window_driver.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -46,6 +52,33 @@ std::vector<TestDay> markedDays()
     days[1] = TestDay(36.25, true, true);
     days[14] = TestDay(36.8);
     return days;
+}
+
+// Records the text of every menu item a menu paints, as the user sees it: the item's text, a tab
+// and its keys when the menu shows them.
+class PaintedMenuItems final : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            element == CE_MenuItem && item != nullptr && !item->text.isEmpty())
+            painted << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList painted;
+};
+
+// The items of a menu as it paints itself.
+QStringList paintedItems(QMenu* menu)
+{
+    auto* style = new PaintedMenuItems;
+    style->setParent(menu);
+    menu->setStyle(style);
+    menu->ensurePolished();
+    menu->adjustSize();
+    menu->grab();
+    return style->painted;
 }
 
 class Accessibility : public ::testing::Test {
@@ -95,6 +128,81 @@ TEST_F(Accessibility, FlagCellsAreReadAsYesOrNoWhileTheyShowTheirMarks)
     }
     // Other cells are read as they are shown.
     EXPECT_EQ(utf8(cell(DBGrid2(*w), 1, 2)->text(QAccessible::Name)), "36.25");
+}
+
+// The editor that opens on a cell is named after the cell's column, as the cell is.
+TEST_F(Accessibility, TheCellEditorCarriesItsColumnsName)
+{
+    folder_.addCycle(QDate(2024, 3, 1), 28, QStringLiteral("三月"), markedDays());
+    auto w = startProgram(folder_);
+    const struct {
+        DbGrid* (*grid)(const TFrm_Main&);
+        int column;
+        const char* name;
+    } cells[] = {
+        {DBGrid1, 0, "起始日期"}, {DBGrid1, 1, "天数"}, {DBGrid1, 2, "说明"},
+        {DBGrid2, 2, "体温"},     {DBGrid2, 5, "备注"},
+    };
+    for (const auto& c : cells) {
+        DbGrid* grid = c.grid(*w);
+        clickCell(grid, 0, c.column);
+        grid->showEditor();
+        ASSERT_NE(grid->editor(), nullptr) << c.name;
+        EXPECT_EQ(spoken(grid->editor(), QAccessible::Name), c.name);
+        QTest::keyClick(grid->editor(), Qt::Key_Escape);
+    }
+}
+
+// "今天" presses as every other button does, its menu beside it: the first action a screen reader
+// runs is "press", which runs 今天, and "show menu" opens the menu.
+TEST_F(Accessibility, TheTodayButtonPressesAsAButtonAndOffersItsMenu)
+{
+    TwelveCycles cycles(folder_);
+    FixedToday today(TwelveCycles::today());
+    auto w = startProgram(folder_);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ToolButton17(*w));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("今天"));
+    EXPECT_TRUE(a->state().hasPopup);
+    const QStringList actions = a->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    ASSERT_EQ(actions.first(), QAccessibleActionInterface::pressAction()) << actions.join(u',').toStdString();
+    EXPECT_EQ(actions.count(QAccessibleActionInterface::pressAction()), 1);
+    EXPECT_EQ(actions.count(QAccessibleActionInterface::showMenuAction()), 1);
+
+    // Press: today's cycle drawn and the editor of today's 体温 open.
+    clickCell(DBGrid1(*w), 0, 0);
+    a->actionInterface()->doAction(actions.first());
+    EXPECT_EQ(Q1(*w)->currentIndex(), TwelveCycles::kCycles - 1);
+    EXPECT_TRUE(DBGrid2(*w)->isEditing());
+    EXPECT_EQ(Q2(*w)->currentIndex(), TwelveCycles::kToday - 1);
+
+    bool opened = false;
+    whenShown<QMenu>([&](QMenu* menu) {
+        opened = menu == PopupMenu3(*w);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return true;
+    });
+    a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(serveUntil([&] { return opened; }));
+}
+
+// Every menu item with a key shows it beside its text, also where the desktop hides the keys of
+// menus that do not hang from a menu bar.
+TEST_F(Accessibility, TheMenusShowTheKeysOfTheirItemsWhateverTheDesktopSays)
+{
+    auto w = startProgram(folder_);
+    // What the application is told at its start on such a desktop.
+    const bool hidden = QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus);
+    QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, true);
+    const QStringList today = paintedItems(PopupMenu3(*w));
+    const QStringList records = paintedItems(PopupMenu2(*w));
+    QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, hidden);
+    EXPECT_TRUE(today.contains(QStringLiteral("今天\tCtrl+T"))) << today.join(u'|').toStdString();
+    EXPECT_TRUE(today.contains(QStringLiteral("新周期\tCtrl+N"))) << today.join(u'|').toStdString();
+    EXPECT_TRUE(records.contains(QStringLiteral("标记为不计（此体温不参加分析）\tCtrl+D")))
+        << records.join(u'|').toStdString();
 }
 
 TEST_F(Accessibility, TheChartDescribesTheDrawnCycleAfterEveryDraw)

@@ -87,7 +87,8 @@ TEST(StartUp, MissingWorkingDatabaseShowsTwoErrorsAndAnEmptyWindow)
     folder.removeDataFile();
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
-    const QString expected = QStringLiteral("Could not find file '%1'.").arg(folder.dataFile());
+    const QString expected =
+        QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1'.").arg(folder.dataFile());
     ASSERT_EQ(dialogs.texts(Kind::Error), (QStringList{expected, expected}));
     for (const auto& shown : dialogs.shown())
         EXPECT_EQ(shown.title, QStringLiteral("Korimo"));
@@ -328,8 +329,9 @@ TEST(DemonstrationSwitch, AFileThatCannotBeOpenedIsReportedAndCanBeSwitchedBack)
     ScriptedDialogs dialogs;
     auto w = startProgram(folder);
     QTest::mouseClick(CheckBox1(*w), Qt::LeftButton);
-    EXPECT_EQ(dialogs.texts(Kind::Error),
-              QStringList{QStringLiteral("Could not find file '%1'.").arg(folder.demoFile())});
+    EXPECT_EQ(
+        dialogs.texts(Kind::Error),
+        QStringList{QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1'.").arg(folder.demoFile())});
     EXPECT_TRUE(CheckBox1(*w)->isChecked());
     EXPECT_FALSE(w->connection().isConnected());
     EXPECT_EQ(DBGrid1(*w)->model()->rowCount(), 0);

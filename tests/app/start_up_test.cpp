@@ -14,7 +14,9 @@
 #include "scripted_dialogs.h"
 #include "window_driver.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,7 +126,8 @@ TEST_F(StartUp, AFailedConnectShowsItsBoxBeforeTheWindow)
     const std::unique_ptr<TFrm_Main> w = start(folder);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    const QString expected = QStringLiteral("Could not find file '%1'.").arg(folder.dataFile());
+    const QString expected =
+        QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1'.").arg(folder.dataFile());
     EXPECT_EQ(dialogs.texts(Kind::Error), QStringList{expected}) << "no question for a missing file";
     w->show();
     EXPECT_EQ(dialogs.texts(Kind::Error), (QStringList{expected, expected}));
@@ -185,6 +188,23 @@ TEST_F(StartUp, CancellingThePassphraseQuestionEndsTheStartWithoutABox)
     QFile file(folder.dataFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// The demonstration switch is the toolbar's 125 × 35 pixels, skin and all: a click anywhere on it
+// switches, and a screen reader is told that size.
+TEST_F(StartUp, TheDemonstrationSwitchAnswersOverItsWhole125By35Pixels)
+{
+    const std::unique_ptr<TFrm_Main> w = start(folder);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QCheckBox* demo = CheckBox1(*w);
+    EXPECT_EQ(demo->size(), QSize(125, 35));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(demo)->rect().size(), QSize(125, 35));
+    for (const QPoint at : {QPoint(1, 1), QPoint(123, 1), QPoint(123, 33), QPoint(1, 33), QPoint(62, 17)}) {
+        const bool before = demo->isChecked();
+        QTest::mouseClick(demo, Qt::LeftButton, {}, at);
+        EXPECT_NE(demo->isChecked(), before) << "a click at " << at.x() << "," << at.y();
+    }
 }
 
 // A folder may be named anything: Korimo in a folder whose name holds ";" or reads like a

@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "scripted_dialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace korimo;
 using namespace korimo::backup;
@@ -150,6 +153,20 @@ TEST_F(WindowTest, LayoutCaptionsAndTexts)
         EXPECT_FALSE(edit->hasFrame());
         EXPECT_FALSE(edit->isReadOnly());
         EXPECT_TRUE(edit->text().isEmpty());
+    }
+}
+
+// A screen reader reads each path field by the label above it, and tells that the label is its.
+TEST_F(WindowTest, EachPathFieldIsNamedByItsLabel)
+{
+    for (const auto& [edit, label] : {std::pair{"Edit1", "Label1"}, std::pair{"Edit2", "Label3"}}) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(control<QLineEdit>(*window, edit));
+        QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(control<QLabel>(*window, label));
+        EXPECT_EQ(field->text(QAccessible::Name), control<QLabel>(*window, label)->text()) << edit;
+        const auto labelledBy = field->relations(QAccessible::Label);
+        EXPECT_TRUE(std::any_of(labelledBy.begin(), labelledBy.end(), [caption](const auto& relation) {
+            return relation.first == caption;
+        })) << edit;
     }
 }
 

@@ -7,7 +7,8 @@
 //   count SQL      the number of rows of a select
 //   close          disconnect
 //   wait MS        how long a statement waits for a file another connection holds
-// and read one answer line per command: "ok", a number, or "error " followed by the message.
+// and read one answer line per command: "ok", a number, or "error " followed by the message, its
+// line breaks made spaces.
 // It ends at the end of its input, disconnecting as the program does when it ends.
 #include "core/error.h"
 #include "data/connection.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
-void answer(const QString& text)
+void answer(QString text)
 {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     std::printf("%s\n", text.toUtf8().constData());
     std::fflush(stdout);
 }

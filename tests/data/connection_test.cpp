@@ -34,6 +34,10 @@ using korimo::testing::TempDatabase;
 
 namespace {
 
+// A wrong key and a file that is no database look the same to the engine.
+const QString kNotADatabase = QStringLiteral(
+    "数据文件已损坏，或不是本系统的数据文件。\n原因：file is encrypted or is not a database");
+
 QString connectError(const QString& connectionString, bool readOnly = false)
 {
     Connection conn;
@@ -130,7 +134,8 @@ TEST(Connection, MissingFileFailsAndIsNeverCreated)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Data.mdb"));
-    EXPECT_EQ(connectError(BuildConnectionString(path)), QStringLiteral("Could not find file '%1'.").arg(path));
+    EXPECT_EQ(connectError(BuildConnectionString(path)),
+              QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1'.").arg(path));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -180,7 +185,7 @@ TEST(Connection, WrongPasswordFailsOnConnect)
     TempDatabase db;
     QString cs = db.connectionString();
     cs.replace(QStringLiteral("tundrave"), QStringLiteral("wrongpwd"));
-    EXPECT_EQ(connectError(cs), QStringLiteral("file is encrypted or is not a database"));
+    EXPECT_EQ(connectError(cs), kNotADatabase);
 }
 
 TEST(Connection, FilesThatAreNotDatabasesFailOnConnect)
@@ -192,7 +197,7 @@ TEST(Connection, FilesThatAreNotDatabasesFailOnConnect)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
-    EXPECT_EQ(connectError(BuildConnectionString(text)), QStringLiteral("file is encrypted or is not a database"));
+    EXPECT_EQ(connectError(BuildConnectionString(text)), kNotADatabase);
 
     // An empty file would open as an empty database; it holds none of the program's tables.
     const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
@@ -201,7 +206,8 @@ TEST(Connection, FilesThatAreNotDatabasesFailOnConnect)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(connectError(BuildConnectionString(empty)),
-              QStringLiteral("Unrecognized database format '%1'.").arg(empty));
+              QStringLiteral("数据文件已损坏，或不是本系统的数据文件。\n原因：Unrecognized database format '%1'.")
+                  .arg(empty));
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
@@ -423,7 +429,7 @@ TEST(Connection, ExclusiveHoldIsRefusedWhileAnotherCopyHasTheFileOpen)
         conn.lockExclusively();
         ADD_FAILURE() << "the hold was granted while another copy had the file open";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("database is locked"));
+        EXPECT_EQ(e.message(), QStringLiteral("数据文件正被另一个程序使用，请稍后再试。\n原因：database is locked"));
     }
     // Both go on as before.
     conn.execute(QStringLiteral("insert into Comment (说明) values ('mine')"));
@@ -502,7 +508,8 @@ TEST(Connection, AConnectBegunEarlierIsTakenOverWithItsResultOrItsError)
 
     const QString missing = BuildConnectionString(db.folder() + QStringLiteral("/missing.mdb"));
     const QString ownMessage = connectError(missing);
-    EXPECT_EQ(ownMessage, QStringLiteral("Could not find file '%1/missing.mdb'.").arg(db.folder()));
+    EXPECT_EQ(ownMessage,
+              QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1/missing.mdb'.").arg(db.folder()));
     Connection::beginConnect(missing);
     Connection failing;
     failing.setConnectionString(missing);

@@ -58,7 +58,8 @@ std::string connectResult(const QString& connectionString)
 }
 
 const std::string kConnected = "<connected>";
-const std::string kRefused = "refused: file is encrypted or is not a database";
+const std::string kRefused =
+    "refused: 数据文件已损坏，或不是本系统的数据文件。\n原因：file is encrypted or is not a database";
 
 // A file's key is the program's for as long as the test runs, and no longer.
 struct KeyFor {
@@ -295,7 +296,7 @@ TEST(DatabaseKey, AConnectBegunEarlierTellsWhenTheFileWantsAPassphrase)
     Connection::beginConnect(BuildConnectionString(missing));
     EXPECT_FALSE(Connection::pendingConnectWantsKey(BuildConnectionString(missing)));
     EXPECT_EQ(connectResult(BuildConnectionString(missing)),
-              QStringLiteral("Could not find file '%1'.").arg(missing).toStdString());
+              QStringLiteral("无法打开数据文件。\n原因：Could not find file '%1'.").arg(missing).toStdString());
 
     const QString text = dir.filePath(QStringLiteral("text.mdb"));
     {

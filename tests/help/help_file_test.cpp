@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,17 @@ QStringList guidePages()
 QString sourceText(const QString& name)
 {
     return QString::fromUtf8(readAll(guideSources().filePath(name)));
+}
+
+// What a viewer shows of a page as text: the tags gone, each run of white space one blank, as HTML
+// renders it. A line break in the source between two Chinese words becomes such a blank.
+QString shownText(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString text = QString(html).remove(tag);
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return text.replace(blanks, QStringLiteral(" "));
 }
 
 } // namespace
@@ -100,6 +114,27 @@ TEST(HelpGuide, EveryPageIsUtf8AndSaysSo)
         EXPECT_TRUE(text.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive))
             << name.toStdString() << " does not declare its encoding";
         EXPECT_TRUE(text.contains(QStringLiteral("lang=\"zh-CN\""))) << name.toStdString();
+    }
+}
+
+// A blank before Chinese punctuation lets the viewer break the line there, and a line of the guide
+// begins with "，". The pages are read back out of the compiled file, as the viewer gets them.
+TEST(HelpFile, ShowsNoBlankBeforeChinesePunctuation)
+{
+    QTemporaryDir out;
+    QProcess chmls;
+    chmls.start(QStringLiteral(KORIMO_CHMLS), {QStringLiteral("extractall"), helpFile(), out.path()});
+    ASSERT_TRUE(chmls.waitForFinished(60000)) << chmls.errorString().toStdString();
+    ASSERT_EQ(chmls.exitCode(), 0) << chmls.readAllStandardError().toStdString();
+    const QStringList pages = QDir(out.path()).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages, guidePages()) << "the pages read back are not the guide's";
+    static const QRegularExpression blankBefore(QStringLiteral("\\S{0,12} [，。；：！？）、]"));
+    for (const QString& name : pages) {
+        const QString text = shownText(QString::fromUtf8(readAll(QDir(out.path()).filePath(name))));
+        QStringList found;
+        for (auto match = blankBefore.globalMatch(text); match.hasNext();)
+            found << match.next().captured();
+        EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ": " << found.join(QStringLiteral(" | ")).toStdString();
     }
 }
 

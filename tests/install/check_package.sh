@@ -29,7 +29,7 @@ grep -q '^drwxr-xr-x .* ./usr/lib/korimo/$' "$work/contents" || fail "the progra
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for package in libqt6widgets6 libqt6printsupport6 libsqlcipher0 libargon2-1 cups-client xdg-utils \
-    fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core; do
+    fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core qt6-translations-l10n; do
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done
 case "$(dpkg-deb --field "$deb" Recommends)" in *xchm*) ;; *) fail "no help viewer recommended" ;; esac

@@ -149,7 +149,7 @@ TEST(WorkingKey, RefusedWhileAnotherCopyHasTheFileOpenWithNothingChanged)
     const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("secret")));
     QString why;
     EXPECT_EQ(changeWorkingKey(folder, &key, &why), KeyChange::Refused);
-    EXPECT_EQ(why, QStringLiteral("database is locked"));
+    EXPECT_EQ(why, QStringLiteral("数据文件正被另一个程序使用，请稍后再试（database is locked）"));
     EXPECT_FALSE(fileKey(folder.dataFile()).has_value());
     EXPECT_EQ(opensWith(folder.dataFile(), QString()), "program");
     // Both copies go on as before.

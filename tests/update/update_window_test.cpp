@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace korimo::update {
 namespace {
 
@@ -162,6 +165,30 @@ TEST_F(UpdateWindowTest, CloseButtonClosesTheWindow)
     EXPECT_EQ(seen.button, QStringLiteral("关闭"));
     EXPECT_TRUE(closed);
     EXPECT_EQ(TVexorUpdate::liveInstances(), 0);
+}
+
+// A screen reader reads each version field by its label, without the label's colon.
+TEST_F(UpdateWindowTest, EachVersionFieldIsNamedByItsLabel)
+{
+    TestHttpServer server([&](const Request&, Connection& c) { c.send(TestHttpServer::answer(200, "2.1")); });
+    FakeConnectivity connectivity(true);
+    QStringList names;
+    bool labelled = true;
+    whenShown<TFrm_Update>([&](TFrm_Update* window) {
+        for (const auto& [edit, label] : {std::pair{"Edit1", "Label1"}, std::pair{"Edit2", "Label2"}}) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(control<QLineEdit>(*window, edit));
+            QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(control<QLabel>(*window, label));
+            names << field->text(QAccessible::Name);
+            const auto by = field->relations(QAccessible::Label);
+            labelled = labelled
+                && std::any_of(by.begin(), by.end(), [caption](const auto& r) { return r.first == caption; });
+        }
+        window->close();
+        return true;
+    });
+    runUpdateCommand(nullptr, settings(server, QStringLiteral("2.0")), endProgram_);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("当前版本"), QStringLiteral("最新版本")}));
+    EXPECT_TRUE(labelled);
 }
 
 TEST_F(UpdateWindowTest, UnreachableServiceShowsOnlyTheMessage)
