@@ -69,7 +69,7 @@ void deriveArgon2id(const Secret& passphrase, const unsigned char* salt, std::si
     const int result = argon2_ctx(&context, Argon2_id);
     if (result != ARGON2_OK)
         throw Error(
-            QStringLiteral("The key could not be derived (%1).").arg(QString::fromUtf8(argon2_error_message(result))));
+            QStringLiteral("无法由密码生成密钥。\n原因：%1").arg(QString::fromUtf8(argon2_error_message(result))));
 }
 
 void deriveEngineKey(const Secret& passphrase, const unsigned char* salt, std::size_t saltSize, unsigned char* out,
@@ -78,7 +78,7 @@ void deriveEngineKey(const Secret& passphrase, const unsigned char* salt, std::s
     if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt, static_cast<int>(saltSize),
                                kEngineRounds, static_cast<int>(outSize), out)
         != 1)
-        throw Error(QStringLiteral("The key could not be derived."));
+        throw Error(QStringLiteral("无法由密码生成密钥"));
 }
 
 } // namespace korimo

@@ -2,6 +2,7 @@
 // and the engine's own derivation for files keyed before.
 #include "data/database_key.h"
 #include "data/key_derivation.h"
+#include "error_of.h"
 #include "test_passphrase_cost.h"
 
 #include <QByteArray>
@@ -79,6 +80,7 @@ TEST(KeyDerivation, TheEnginesDerivationIsPbkdf2Sha1With64000Rounds)
     EXPECT_EQ(hex(out.data(), out.size()), "087df4825f0b3fa08ed66eadab5561210ceeb8b7fa2f0daf7ee0080d502efcae");
 }
 
+// Said as every failure Korimo names itself: in Chinese, the library's own reason on the line below.
 TEST(KeyDerivation, ACostTheFunctionRefusesIsAnError)
 {
     std::array<unsigned char, 32> out{};
@@ -86,6 +88,11 @@ TEST(KeyDerivation, ACostTheFunctionRefusesIsAnError)
                                 out.data(), out.size()),
                  Error)
         << "less than 8 KiB a lane";
+    const QString said = korimo::testing::errorOf([&] {
+        deriveArgon2id(secret("password"), reinterpret_cast<const unsigned char*>("somesalt"), 8, {8, 1, 4}, out.data(),
+                       out.size());
+    });
+    EXPECT_EQ(said, QStringLiteral("无法由密码生成密钥。\n原因：Memory cost is too small"));
 }
 
 // The cost of every passphrase's key is what the README tells the user, and the program derives
