@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <set>
+
 namespace korimo {
 namespace {
 
@@ -104,6 +106,25 @@ std::vector<double> CycleStore::startDates()
     return dates;
 }
 
+std::vector<DayRecord> CycleStore::daysOf(std::int64_t cycle)
+{
+    Statement days = connection_.statement(
+        QStringLiteral("select 序号, 日期, 体温, 月经, 同房, 备注 from Heat where 编号=? order by 序号"));
+    days.bind(1, QVariant::fromValue<qint64>(cycle));
+    std::vector<DayRecord> records;
+    while (days.step()) {
+        DayRecord d;
+        d.day = static_cast<int>(days.integer(0));
+        d.date = realOrNone(days, 1);
+        d.temperature = realOrNone(days, 2);
+        d.menstruation = days.text(3);
+        d.intercourse = days.text(4);
+        d.remark = days.text(5);
+        records.push_back(std::move(d));
+    }
+    return records;
+}
+
 std::vector<DayRecord> CycleStore::daysFrom(std::int64_t cycle, int from)
 {
     Statement days = connection_.statement(
@@ -157,6 +178,47 @@ void CycleStore::setCycleLength(std::int64_t cycle, int days)
     Statement length = connection_.statement(QStringLiteral("update Comment set 天数=? where 编号=?"));
     length.bind(1, days).bind(2, QVariant::fromValue<qint64>(cycle));
     length.run();
+}
+
+void CycleStore::giveDays(std::int64_t cycle, double start, int days)
+{
+    const QVariant id = QVariant::fromValue<qint64>(cycle);
+    std::set<qint64> kept;
+    Statement existing = connection_.statement(
+        QStringLiteral("select 序号 from Heat where 编号=? and 序号 between 1 and ?"));
+    existing.bind(1, id).bind(2, days);
+    while (existing.step())
+        kept.insert(existing.integer(0));
+
+    Statement redate = connection_.statement(QStringLiteral("update Heat set 日期=? where 编号=? and 序号=?"));
+    Statement add = connection_.statement(QStringLiteral("insert into Heat (编号, 序号, 日期) values (?, ?, ?)"));
+    for (int d = 1; d <= days; ++d) {
+        Statement& write = kept.contains(d) ? redate : add;
+        const double date = start + static_cast<double>(d - 1);
+        write.reset();
+        if (&write == &redate)
+            write.bind(1, date).bind(2, id).bind(3, d);
+        else
+            write.bind(1, id).bind(2, d).bind(3, date);
+        write.run();
+    }
+    removeDaysAfter(cycle, days);
+}
+
+void CycleStore::setDay(std::int64_t cycle, const DayRecord& d)
+{
+    Statement day = connection_.statement(
+        QStringLiteral("update Heat set 体温=?, 月经=?, 同房=?, 备注=? where 编号=? and 序号=?"));
+    day.bind(1, valueOrNull(d.temperature)).bind(2, textOrNull(d.menstruation)).bind(3, textOrNull(d.intercourse));
+    day.bind(4, textOrNull(d.remark)).bind(5, QVariant::fromValue<qint64>(cycle)).bind(6, d.day);
+    day.run();
+}
+
+void CycleStore::removeDaysOf(std::int64_t cycle)
+{
+    Statement remove = connection_.statement(QStringLiteral("delete from Heat where 编号=?"));
+    remove.bind(1, QVariant::fromValue<qint64>(cycle));
+    remove.run();
 }
 
 void CycleStore::removeDaysAfter(std::int64_t cycle, int day)
