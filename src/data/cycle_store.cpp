@@ -228,4 +228,88 @@ void CycleStore::removeDaysAfter(std::int64_t cycle, int day)
     trim.run();
 }
 
+namespace {
+
+QString marks(const QStringList& columns)
+{
+    QStringList marked;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marked << QStringLiteral("?");
+    return marked.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Statement CycleStore::cycleRows(const QStringList& columns)
+{
+    return connection_.statement(QStringLiteral("select %1 from Comment").arg(columns.join(QStringLiteral(", "))));
+}
+
+Statement CycleStore::dayRows(const QStringList& columns)
+{
+    return connection_.statement(QStringLiteral("select %1 from Heat").arg(columns.join(QStringLiteral(", "))));
+}
+
+Statement CycleStore::cycleAdding(const QStringList& columns)
+{
+    return connection_.statement(
+        QStringLiteral("insert into Comment (%1) values (%2)").arg(columns.join(QStringLiteral(", ")), marks(columns)));
+}
+
+Statement CycleStore::dayAdding(const QStringList& columns)
+{
+    return connection_.statement(
+        QStringLiteral("insert into Heat (%1) values (%2)").arg(columns.join(QStringLiteral(", ")), marks(columns)));
+}
+
+qint64 CycleStore::cycleRowOf(const QVariant& cycle)
+{
+    Statement row = connection_.statement(QStringLiteral("select rowid from Comment where 编号 = ?"));
+    row.bind(1, cycle);
+    return row.step() ? row.integer(0) : 0;
+}
+
+qint64 CycleStore::dayRowOf(const QVariant& cycle, const QVariant& day)
+{
+    Statement row = connection_.statement(QStringLiteral("select rowid from Heat where 编号 = ? and 序号 = ?"));
+    row.bind(1, cycle).bind(2, day);
+    return row.step() ? row.integer(0) : 0;
+}
+
+std::optional<std::pair<qint64, qint64>> CycleStore::firstDayOfNoCycle()
+{
+    Statement stray = connection_.statement(
+        QStringLiteral("select h.rowid, h.编号 from Heat h left join Comment c on c.编号 = h.编号 "
+                       "where c.编号 is null order by h.rowid limit 1"));
+    if (!stray.step())
+        return std::nullopt;
+    return std::pair{stray.integer(0), stray.integer(1)};
+}
+
+std::optional<QVariant> CycleStore::highestIdGiven()
+{
+    Statement read = connection_.statement(QStringLiteral("select seq from sqlite_sequence where name = 'Comment'"));
+    if (!read.step())
+        return std::nullopt;
+    switch (read.kind(0)) {
+    case Statement::Kind::Integer: return QVariant(read.integer(0));
+    case Statement::Kind::Real: return QVariant(read.real(0));
+    case Statement::Kind::Null: return QVariant();
+    default: return QVariant(read.text(0));
+    }
+}
+
+void CycleStore::keepIdsGivenUpTo(qint64 highest)
+{
+    Statement raise = connection_.statement(
+        QStringLiteral("update sqlite_sequence set seq = max(seq, ?) where name = 'Comment'"));
+    raise.bind(1, highest).run();
+    if (connection_.valueText(QStringLiteral("select count(*) from sqlite_sequence where name = 'Comment'"))
+        == QLatin1String("0")) {
+        Statement add = connection_.statement(
+            QStringLiteral("insert into sqlite_sequence (name, seq) values ('Comment', ?)"));
+        add.bind(1, highest).run();
+    }
+}
+
 } // namespace korimo

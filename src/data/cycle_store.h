@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/cycle_length.h"
+#include "data/statement.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korimo {
@@ -85,6 +89,23 @@ public:
     void removeDaysAfter(std::int64_t cycle, int day);
     // Deletes every day record of the cycle.
     void removeDaysOf(std::int64_t cycle);
+
+    // For bringing a file from outside in (data/import.h), which checks every value itself: the
+    // rows of Comment or Heat as stored, the columns named in that order, in rowid order...
+    Statement cycleRows(const QStringList& columns);
+    Statement dayRows(const QStringList& columns);
+    // ...a statement that adds a row of those columns, one `?` each...
+    Statement cycleAdding(const QStringList& columns);
+    Statement dayAdding(const QStringList& columns);
+    // ...the rowid of the cycle with that 编号, and of that cycle's day `day` (0 for none)...
+    qint64 cycleRowOf(const QVariant& cycle);
+    qint64 dayRowOf(const QVariant& cycle, const QVariant& day);
+    // ...the rowid and 编号 of the first day record of no cycle...
+    std::optional<std::pair<qint64, qint64>> firstDayOfNoCycle();
+    // ...the highest 编号 the engine has given out, as stored (none when it has given none or keeps
+    // no count), and a raise of it to at least `highest`.
+    std::optional<QVariant> highestIdGiven();
+    void keepIdsGivenUpTo(qint64 highest);
 
 private:
     Connection& connection_;

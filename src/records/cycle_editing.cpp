@@ -96,8 +96,9 @@ void restoreTyped(Query& cycles, const TypedCycle& typed)
 // Gives the stored current cycle exactly one day record for each of its days, dated from its start.
 void writeDays(Connection& connection, Query& cycles)
 {
-    CycleStore(connection).giveDays(cycles.fieldByName(kId).asInteger(), cycles.fieldByName(kStart).asDateTime(),
-                                    static_cast<int>(cycles.fieldByName(kDays).asInteger()));
+    CycleStore(connection)
+        .giveDays(cycles.fieldByName(kId).asInteger(), cycles.fieldByName(kStart).asDateTime(),
+                  static_cast<int>(cycles.fieldByName(kDays).asInteger()));
 }
 
 } // namespace
