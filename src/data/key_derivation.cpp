@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace korimo {
 namespace {
@@ -29,6 +30,17 @@ int allocateBlocks(std::uint8_t** memory, std::size_t size)
 void releaseBlocks(std::uint8_t* memory, std::size_t size)
 {
     releaseSecretPages(memory, size);
+}
+
+// The hash functions leave what they computed last, the key among it, in the stack memory they
+// used: below the caller's frame, where no destructor reaches. It is overwritten here, before the
+// key's caller goes on, so that the key stays in the one place it was derived into.
+[[gnu::noinline]] void clearStackBelow()
+{
+    unsigned char scratch[64 * 1024];
+    ::explicit_bzero(scratch, sizeof(scratch));
+    // The compiler must not drop the array as unused.
+    asm volatile("" : : "r"(scratch) : "memory");
 }
 
 } // namespace
@@ -67,6 +79,7 @@ void deriveArgon2id(const Secret& passphrase, const unsigned char* salt, std::si
     context.free_cbk = releaseBlocks;
     context.flags = ARGON2_DEFAULT_FLAGS;
     const int result = argon2_ctx(&context, Argon2_id);
+    clearStackBelow();
     if (result != ARGON2_OK)
         throw Error(
             QStringLiteral("无法由密码生成密钥。\n原因：%1").arg(QString::fromUtf8(argon2_error_message(result))));
@@ -77,8 +90,11 @@ void deriveEngineKey(const Secret& passphrase, const unsigned char* salt, std::s
 {
     if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt, static_cast<int>(saltSize),
                                kEngineRounds, static_cast<int>(outSize), out)
-        != 1)
+        != 1) {
+        clearStackBelow();
         throw Error(QStringLiteral("无法由密码生成密钥"));
+    }
+    clearStackBelow();
 }
 
 } // namespace korimo
