@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/working_database.h"
+#include "data/working_file.h"
 #include "data/connection.h"
 #include "failing_writer.h"
 #include "file_contents.h"
@@ -17,7 +17,7 @@ namespace korimo::testing {
 
 // A program folder of its own: Data/Data.mdb with a few cycles, connected as the main window
 // would be, and the WorkingDatabase the window works on.
-class ProgramFolder final : public backup::WorkingDatabase {
+class ProgramFolder final : public WorkingDatabase {
 public:
     ProgramFolder();
     ~ProgramFolder() override;
