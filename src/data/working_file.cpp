@@ -11,6 +11,11 @@
 
 namespace korimo {
 
+static_assert(static_cast<int>(WorkingFileSwap::Step::OldNamedTwice)
+                  == static_cast<int>(platform::KeepingStep::OldNamedTwice)
+              && static_cast<int>(WorkingFileSwap::Step::Replaced) == static_cast<int>(platform::KeepingStep::Replaced)
+              && static_cast<int>(WorkingFileSwap::Step::Kept) == static_cast<int>(platform::KeepingStep::Kept));
+
 const QString kHeldByAnotherCopy = QStringLiteral("另一个正在运行的本系统程序打开着数据文件，请先关闭它。");
 
 QString keptCopyFor(const QString& dataFile)
@@ -64,11 +69,16 @@ WorkingFileSwap::~WorkingFileSwap()
     }
 }
 
-void WorkingFileSwap::swapIn(const QString& fresh, Replaced replaced)
+void WorkingFileSwap::swapIn(const QString& fresh, Replaced replaced, const std::function<void(Step)>& onStep)
 {
     QString why;
-    const bool done = replaced == Replaced::Kept ? platform::replaceKeeping(fresh, data_file_, keptCopyFor(data_file_), &why)
-                                                 : platform::replaceFile(fresh, data_file_, &why);
+    const auto step = [&](platform::KeepingStep done) {
+        if (onStep)
+            onStep(static_cast<Step>(done));
+    };
+    const bool done = replaced == Replaced::Kept
+        ? platform::replaceKeeping(fresh, data_file_, keptCopyFor(data_file_), &why, step)
+        : platform::replaceFile(fresh, data_file_, &why);
     if (!done)
         throw Error(why);
     swapped_ = true;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -97,9 +98,17 @@ public:
         Kept,   // it becomes the kept copy (keptCopyFor), replacing the one kept before
         Dropped // it goes (its data lives on in the new file)
     };
+    // The steps of a swap that keeps the replaced file, in order, for a test that kills the
+    // program at each.
+    enum class Step {
+        OldNamedTwice, // the working file has a second, hidden name as well
+        Replaced,      // fresh carries the working file's name; the old file its hidden one only
+        Kept,          // the old file is the kept copy
+    };
     // Puts fresh, complete and synced beside the working file, in its place. Throws Error when it
     // cannot; the working file is then as it was, still held, and fresh keeps its own name.
-    void swapIn(const QString& fresh, Replaced replaced);
+    // onStep, when given, hears of each step done.
+    void swapIn(const QString& fresh, Replaced replaced, const std::function<void(Step)>& onStep = {});
     // After swapIn: the program's connection goes over to the new file, where it goes on working.
     void reopen();
 

@@ -282,8 +282,9 @@ void TFrmPassword::Button1Click()
                     return refuse(kWrongCurrent, Edit1);
                 }
                 if (*result != KeyChange::Done) {
-                    platform::dialogs().message(
-                    this, kFailed + QStringLiteral("\n原因：") + (*result == KeyChange::Refused ? kHeldByAnotherCopy : *why));
+                    platform::dialogs().message(this,
+                                                kFailed + QStringLiteral("\n原因：")
+                                                    + (*result == KeyChange::Refused ? kHeldByAnotherCopy : *why));
                     return;
                 }
                 platform::dialogs().message(this, removing ? kRemoved : hadPassphrase ? kChanged : kSet);

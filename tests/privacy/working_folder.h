@@ -1,11 +1,11 @@
 #pragma once
 
-#include "data/working_file.h"
 #include "core/secret.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/schema.h"
+#include "data/working_file.h"
 #include "temp_database.h"
 
 #include <QDate>
