@@ -14,12 +14,12 @@
 // first bytes of the kept copy read). To hold against the start itself, BM_StartupKorimo of
 // app_bench.
 // Run: build/bench/privacy/bench_rekey
-#include "data/working_file.h"
 #include "core/secret.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/schema.h"
+#include "data/working_file.h"
 #include "privacy/kept_copy.h"
 #include "privacy/unlock_window.h"
 #include "privacy/working_key.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/working_file.h"
 #include "data/connection.h"
+#include "data/working_file.h"
 #include "failing_writer.h"
 #include "file_contents.h"
 #include "file_size_limit.h"

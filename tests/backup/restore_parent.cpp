@@ -3,9 +3,9 @@
 // window does, and restores SOURCE through HELPER; the pending-deletions list is the one of its
 // XDG_DATA_HOME. Exit code 0 when the restore succeeded.
 #include "backup/backup_restore.h"
-#include "data/working_file.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/working_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
