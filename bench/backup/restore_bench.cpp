@@ -5,10 +5,10 @@
 // long the windows could not repaint (a timer due every 5 ms measures it).
 // Run: build/bench/backup/bench_restore
 #include "backup/backup_restore.h"
-#include "backup/working_database.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/schema.h"
+#include "data/working_file.h"
 #include "thirty_day_cycles.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ using namespace korimo;
 
 namespace {
 
-class Folder final : public backup::WorkingDatabase {
+class Folder final : public WorkingDatabase {
 public:
     explicit Folder(int cycles)
     {

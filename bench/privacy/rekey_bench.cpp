@@ -14,13 +14,12 @@
 // first bytes of the kept copy read). To hold against the start itself, BM_StartupKorimo of
 // app_bench.
 // Run: build/bench/privacy/bench_rekey
-#include "backup/backup_restore.h"
-#include "backup/working_database.h"
 #include "core/secret.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/schema.h"
+#include "data/working_file.h"
 #include "privacy/kept_copy.h"
 #include "privacy/unlock_window.h"
 #include "privacy/working_key.h"
@@ -42,7 +41,7 @@ using namespace korimo;
 
 namespace {
 
-class Folder final : public backup::WorkingDatabase {
+class Folder final : public WorkingDatabase {
 public:
     explicit Folder(int cycles)
     {
@@ -152,7 +151,7 @@ void KeptCopyLookAtStart(benchmark::State& state)
             return;
         }
     }
-    const QString kept = backup::keptCopyFor(folder.dataFile());
+    const QString kept = keptCopyFor(folder.dataFile());
     QFile(kept).open(QIODevice::WriteOnly);
     folder.connection()->copyTo(kept, key ? &*key : nullptr);
     for (auto _ : state) {

@@ -4,7 +4,6 @@
 #include "app/icons.h"
 #include "app/skin.h"
 #include "backup/sys_data_bak.h"
-#include "backup/working_database.h"
 #include "chart/chart.h"
 #include "chart/curve.h"
 #include "curve/chart_output.h"
@@ -12,6 +11,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/values.h"
+#include "data/working_file.h"
 #include "platform/dialogs.h"
 #include "platform/end_request.h"
 #include "platform/fonts.h"
@@ -403,7 +403,7 @@ void TFrm_Main::ToolButton8Click()
 }
 
 // The working database as the backup window sees it: the main window's connection.
-class TFrm_Main::WorkingFile final : public backup::WorkingDatabase {
+class TFrm_Main::WorkingFile final : public WorkingDatabase {
 public:
     explicit WorkingFile(TFrm_Main& w) : w_(w) { }
     QString dataFile() const override { return w_.DataFile; }

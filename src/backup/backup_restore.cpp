@@ -6,6 +6,7 @@
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/engine_error.h"
+#include "data/working_file.h"
 #include "platform/background.h"
 #include "platform/file_copy.h"
 
@@ -323,36 +324,23 @@ QString privateCopyOf(WorkingDatabase& db, const QString& source, QString* why)
     return {};
 }
 
-// Puts the fresh file in the working file's place, keeping the replaced one. False, with the
+// Puts the fresh file in the working file's place, keeping the replaced one: on a thread of its own,
+// as a key change swaps the file, while the progress window keeps the input away. False, with the
 // reason, when the working file stays as it was.
 bool replaceWorkingFile(WorkingDatabase& db, const QString& fresh, QString* why)
 {
-    const QString dataFile = db.dataFile();
-    bool replaced = false;
-    QString reason;
     try {
-        onWorkingFile(db, [&](Connection& c) {
-            // Refused while another running copy has the file open: its next edit would go into
-            // the replaced file, or its log would be played into the new one. Held until the
-            // program lets go of the file, so that no copy starting meanwhile opens the old one.
-            try {
-                c.lockExclusively();
-            } catch (const Error&) {
-                reason = QStringLiteral("另一个正在运行的本系统程序打开着数据文件，请先关闭它。");
-                return;
-            }
-            replaced = platform::replaceKeeping(fresh, dataFile, keptCopyFor(dataFile), &reason);
-            if (!replaced) {
-                reason = QStringLiteral("无法替换数据文件（%1）。").arg(reason);
-                c.unlockExclusive();
-            }
+        platform::waitInBackground([&] {
+            WorkingFileSwap swap(db);
+            swap.swapIn(fresh, WorkingFileSwap::Replaced::Kept);
         });
+        return true;
+    } catch (const HeldByAnotherCopy& e) {
+        setWhy(why, e.message());
     } catch (const std::exception& e) {
-        reason = QStringLiteral("无法替换数据文件（%1）。").arg(reasonOf(e));
+        setWhy(why, QStringLiteral("无法替换数据文件（%1）。").arg(reasonOf(e)));
     }
-    if (!replaced)
-        setWhy(why, reason);
-    return replaced;
+    return false;
 }
 
 } // namespace
@@ -366,11 +354,6 @@ QString backupFolderFromChosenName(const QString& chosenName)
 QString backupTargetFor(const QString& folderText)
 {
     return folderText + kBackupName;
-}
-
-QString keptCopyFor(const QString& dataFile)
-{
-    return dataFile + QStringLiteral(".bak");
 }
 
 bool backupDatabase(WorkingDatabase& db, const QString& target, QString* why)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backup/working_database.h"
 #include "core/secret.h"
+#include "data/working_file.h"
 
 #include <QString>
 
@@ -22,9 +22,6 @@ QString backupFolderFromChosenName(const QString& chosenName);
 // The backup copy for a folder text: the text directly followed by "Data.mdb". No separator is
 // inserted, so a folder typed without a final separator leads to "<folder>Data.mdb".
 QString backupTargetFor(const QString& folderText);
-
-// Where a restore keeps the working file that it replaced: beside it, with ".bak" appended.
-QString keptCopyFor(const QString& dataFile);
 
 // Copies the working database to target through the program's connection: a consistent
 // snapshot of every committed row, even while the program (or another copy of it) has the file

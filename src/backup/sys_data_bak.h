@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/working_database.h"
+#include "data/working_file.h"
 
 #include <QDialog>
 #include <QString>

@@ -287,12 +287,18 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why)
     return true;
 }
 
-bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why)
+bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why,
+                    const std::function<void(KeepingStep)>& onStep)
 {
+    const auto step = [&](KeepingStep done) {
+        if (onStep)
+            onStep(done);
+    };
     bool moved = false;
     const QString old = secondName(target, QFileInfo(target).fileName(), &moved, why);
     if (old.isEmpty())
         return false;
+    step(KeepingStep::OldNamedTwice);
     if (::rename(native(replacement).constData(), native(target).constData()) != 0) {
         const int error = errno;
         if (moved)
@@ -307,8 +313,10 @@ bool replaceKeeping(const QString& replacement, const QString& target, const QSt
     // here on; if that name cannot become the kept one, it stays where it is rather than being
     // lost.
     pendingDeletions().remove({old});
+    step(KeepingStep::Replaced);
     replaceFile(old, kept);
     syncFolder(folderOf(target));
+    step(KeepingStep::Kept);
     return true;
 }
 

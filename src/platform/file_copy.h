@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 namespace korimo::platform {
 
@@ -66,8 +67,14 @@ bool replaceFile(const QString& temporary, const QString& target, QString* why =
 // name as kept (replacing an earlier kept file). target is never opened: a program that holds
 // it keeps its locks. True once target holds the replacement; if the old file cannot take the
 // name kept, it stays under a hidden name beside it rather than being lost. On failure target
-// is as it was and replacement keeps its own name.
-bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why = nullptr);
+// is as it was and replacement keeps its own name. onStep, when given, hears of each step done.
+enum class KeepingStep {
+    OldNamedTwice, // the old file has a second, hidden name as well
+    Replaced,      // target holds the replacement; the old file has its hidden name only
+    Kept,          // the old file is the kept one
+};
+bool replaceKeeping(const QString& replacement, const QString& target, const QString& kept, QString* why = nullptr,
+                    const std::function<void(KeepingStep)>& onStep = {});
 
 // Whether this process may make, rename and remove files in folder, as it is now: not on a
 // read-only medium, nor where the folder's permissions keep it out.

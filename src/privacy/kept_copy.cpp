@@ -1,10 +1,9 @@
 #include "privacy/kept_copy.h"
 
-#include "backup/backup_restore.h"
 #include "core/error.h"
 #include "data/connection.h"
-#include "data/connection_string.h"
 #include "data/database_key.h"
+#include "data/working_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_copy.h"
 #include "privacy/key_copy.h"
@@ -57,7 +56,7 @@ void giveKeptCopyTheKey(const QString& kept, const DatabaseKey& key)
         if (!platform::replaceFile(copy, kept, &why))
             throw Error(why);
     } catch (...) {
-        removeCopy(copy);
+        removeNewFile(copy);
         throw;
     }
 }
@@ -84,7 +83,7 @@ QString setAside(const QString& kept)
 
 QString keptCopyAsideFor(const QString& dataFile)
 {
-    const QFileInfo kept(backup::keptCopyFor(dataFile));
+    const QFileInfo kept(keptCopyFor(dataFile));
     return kept.absolutePath() + QStringLiteral("/.") + kept.fileName() + QStringLiteral(".old");
 }
 
@@ -93,7 +92,7 @@ void endInterruptedKeyChange(const QString& dataFile, const DatabaseKey* working
     const QString aside = keptCopyAsideFor(dataFile);
     if (!isPlainFile(aside))
         return;
-    const QString kept = backup::keptCopyFor(dataFile);
+    const QString kept = keptCopyFor(dataFile);
     // Killed once the working file had the new key: the kept copy has it too.
     if (isPlainFile(kept) && opensWith(kept, workingKey)) {
         removeAside(aside);
@@ -107,7 +106,7 @@ void endInterruptedKeyChange(const QString& dataFile, const DatabaseKey* working
 
 KeptCopyAtStart settleKeptCopyAtStart(const QString& dataFile)
 {
-    const QString kept = backup::keptCopyFor(dataFile);
+    const QString kept = keptCopyFor(dataFile);
     const std::optional<DatabaseKey> key = fileKey(dataFile);
     const DatabaseKey* workingKey = key ? &*key : nullptr;
     // Two looks at the folder, and a read of 16 bytes with a passphrase: a normal start takes no
@@ -119,10 +118,10 @@ KeptCopyAtStart settleKeptCopyAtStart(const QString& dataFile)
 
     // Held while the files change, as a key change holds it: another running copy may be in the
     // middle of one, and its files are not ours to put right.
-    Connection working;
-    working.setConnectionString(BuildConnectionString(dataFile));
+    WorkingFileAtStart working(dataFile);
+    std::optional<WorkingFileSwap> held;
     try {
-        working.lockExclusively();
+        held.emplace(working);
     } catch (const std::exception&) {
         return KeptCopyAtStart::NotNow;
     }
@@ -142,12 +141,8 @@ KeptCopyAtStart settleKeptCopyAtStart(const QString& dataFile)
     } catch (const std::exception&) {
         // Left as it is; the next start looks again.
     }
-    try {
-        working.unlockExclusive();
-    } catch (const std::exception&) {
-        // The connection closes below, and with it the hold.
-    }
-    working.disconnect();
+    // Let go, and closed with the connection it was held through.
+    held.reset();
     if (result == KeptCopyAtStart::SetAside)
         platform::dialogs().message(nullptr, kKeptCopySetAside.arg(QFileInfo(setAsideAs).fileName()));
     return result;

@@ -41,16 +41,6 @@ Contents contentsOf(Connection& c)
     return {store.cycleCount(), store.dayCount()};
 }
 
-QString newFileBeside(const QString& target)
-{
-    QString why;
-    QString temporary = platform::createTemporary(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), &why,
-                                                  platform::Temporary::Database);
-    if (temporary.isEmpty())
-        throw Error(why);
-    return temporary;
-}
-
 void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expected)
 {
     Connection copy;
@@ -60,12 +50,6 @@ void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expe
         throw Error(QStringLiteral("新文件已损坏"));
     if (contentsOf(copy) != expected)
         throw Error(QStringLiteral("新文件缺少数据"));
-}
-
-void removeCopy(const QString& path)
-{
-    if (!path.isEmpty())
-        platform::removeTemporary(path);
 }
 
 bool isPlainFile(const QString& path)

@@ -27,17 +27,9 @@ struct Contents {
 };
 Contents contentsOf(Connection& c);
 
-// A new file beside target, to be renamed over it once complete; on the pending-deletions list
-// before it exists, with the engine's files beside it, so that a kill leaves nothing the next
-// start does not remove. Throws Error when it cannot be made.
-QString newFileBeside(const QString& target);
-
 // The copy opens with key, is a sound Korimo file and holds what its source holds; throws Error
 // otherwise.
 void checkCopy(const QString& path, const DatabaseKey* key, const Contents& expected);
-
-// Removes a new file made beside its target (nothing for an empty path).
-void removeCopy(const QString& path);
 
 // Whether path is a plain file: not missing, not a link, not a folder.
 bool isPlainFile(const QString& path);

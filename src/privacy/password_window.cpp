@@ -2,6 +2,7 @@
 
 #include "core/secret.h"
 #include "data/database_key.h"
+#include "data/working_file.h"
 #include "platform/background.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -77,7 +78,7 @@ Secret takeSecret(QLineEdit* edit)
 
 } // namespace
 
-TFrmPassword::TFrmPassword(backup::WorkingDatabase& db, QWidget* parent)
+TFrmPassword::TFrmPassword(WorkingDatabase& db, QWidget* parent)
     : QDialog(parent), db_(db), has_passphrase_(hasPassphrase(db.dataFile()))
 {
     setObjectName(QStringLiteral("FrmPassword"));
@@ -250,7 +251,7 @@ void TFrmPassword::Button1Click()
     Edit3->clear();
     auto result = std::make_shared<KeyChange>(KeyChange::Failed);
     auto why = std::make_shared<QString>();
-    backup::WorkingDatabase* db = &db_;
+    WorkingDatabase* db = &db_;
     const bool hadPassphrase = has_passphrase_;
     setBusy(true);
     platform::runInBackground(
@@ -283,9 +284,7 @@ void TFrmPassword::Button1Click()
                 if (*result != KeyChange::Done) {
                     platform::dialogs().message(this,
                                                 kFailed + QStringLiteral("\n原因：")
-                                                    + (*result == KeyChange::Refused ? QStringLiteral(
-                                                           "另一个正在运行的本系统程序打开着数据文件，请先关闭它。")
-                                                                                     : *why));
+                                                    + (*result == KeyChange::Refused ? kHeldByAnotherCopy : *why));
                     return;
                 }
                 platform::dialogs().message(this, removing ? kRemoved : hadPassphrase ? kChanged : kSet);
@@ -315,7 +314,7 @@ void TFrmPassword::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void N7Command(QWidget* parent, backup::WorkingDatabase& db)
+void N7Command(QWidget* parent, WorkingDatabase& db)
 {
     // A fresh window on every use: nothing typed into the last one is kept.
     TFrmPassword window(db, parent);

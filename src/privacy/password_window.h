@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/working_database.h"
+#include "data/working_file.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,7 +22,7 @@ class TFrmPassword final : public QDialog {
     Q_OBJECT
 
 public:
-    TFrmPassword(backup::WorkingDatabase& db, QWidget* parent = nullptr);
+    TFrmPassword(WorkingDatabase& db, QWidget* parent = nullptr);
 
     static const QString kNote;
     static const QString kNoCurrent;
@@ -56,7 +56,7 @@ private:
     void refuse(const QString& text, QLineEdit* again);
     void on(QPushButton* button, void (TFrmPassword::*handler)());
 
-    backup::WorkingDatabase& db_;
+    WorkingDatabase& db_;
     bool has_passphrase_;
     bool busy_ = false;
     QLabel* Label1 = nullptr;
@@ -77,6 +77,6 @@ private:
 
 // The menu command "设置密码" (N7Click forwards here): a fresh window, shown modally and released
 // when it closes.
-void N7Command(QWidget* parent, backup::WorkingDatabase& db);
+void N7Command(QWidget* parent, WorkingDatabase& db);
 
 } // namespace korimo::privacy

@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "data/working_file.h"
 #include "platform/background.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -29,23 +30,6 @@ const QString TFrmUnlock::kWorking = QStringLiteral("正在验证密码……");
 const QString TFrmUnlock::kWrong = QStringLiteral("密码不正确，请重新输入。");
 const QString TFrmUnlock::kUpgraded = QStringLiteral("数据文件已改用更难破解的 Argon2id 方式加密，密码没有改变。");
 
-namespace {
-
-// The working file at start, before the main window holds it: a key change makes its own
-// connection.
-class StartingFile final : public backup::WorkingDatabase {
-public:
-    explicit StartingFile(QString path) : path_(std::move(path)) { }
-    QString dataFile() const override { return path_; }
-    Connection* connection() override { return nullptr; }
-    void close() override { }
-
-private:
-    QString path_;
-};
-
-} // namespace
-
 Unlocked unlockWithPassphrase(const QString& dataFile, Secret passphrase)
 {
     const DatabaseKey argon2id = DatabaseKey::forFile(dataFile, passphrase, KeyDerivation::Argon2id);
@@ -62,7 +46,7 @@ Unlocked unlockWithPassphrase(const QString& dataFile, Secret passphrase)
     checkFileKey(dataFile, engine);
     // The key change starts from the key the file has.
     setFileKey(dataFile, engine);
-    StartingFile working(dataFile);
+    WorkingFileAtStart working(dataFile);
     return changeWorkingKey(working, &argon2id) == KeyChange::Done ? Unlocked::KeyedAnew : Unlocked::AsItWas;
 }
 

@@ -1,11 +1,10 @@
 #include "privacy/working_key.h"
 
-#include "backup/backup_restore.h"
 #include "core/error.h"
 #include "data/connection.h"
-#include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/engine_error.h"
+#include "data/working_file.h"
 #include "platform/file_copy.h"
 #include "privacy/kept_copy.h"
 #include "privacy/key_copy.h"
@@ -52,7 +51,7 @@ bool hasPassphrase(const QString& dataFile)
     return fileKey(dataFile).has_value();
 }
 
-KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKey, QString* why,
+KeyChange changeWorkingKey(WorkingDatabase& db, const DatabaseKey* newKey, QString* why,
                            const std::function<void(KeyChangeStep)>& onStep)
 {
     const auto step = [&](KeyChangeStep done) {
@@ -60,25 +59,21 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
             onStep(done);
     };
     const QString dataFile = db.dataFile();
-    const QString kept = backup::keptCopyFor(dataFile);
+    const QString kept = keptCopyFor(dataFile);
     const std::optional<DatabaseKey> oldKey = fileKey(dataFile);
 
-    // The program's own connection: the program never opens its working file a second time.
-    Connection own;
-    Connection* working = db.connection();
-    if (working == nullptr) {
-        own.setConnectionString(BuildConnectionString(dataFile));
-        working = &own;
-    }
+    std::optional<WorkingFileSwap> swap;
     try {
-        // Refused while another running copy has the file open: its next edit would go into the
-        // replaced file.
-        working->lockExclusively();
+        swap.emplace(db);
+    } catch (const HeldByAnotherCopy& e) {
+        setWhy(why, e.reason());
+        return KeyChange::Refused;
     } catch (const std::exception& e) {
         setWhy(why, reasonOf(e));
-        return working->isConnected() && isLockedFailure(e) ? KeyChange::Refused : KeyChange::Failed;
+        return KeyChange::Failed;
     }
     step(KeyChangeStep::Held);
+    Connection* working = &swap->connection();
 
     const QString aside = keptCopyAsideFor(dataFile);
     QString copy;
@@ -118,20 +113,15 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
             keptReplacement.clear();
             step(KeyChangeStep::KeptCopyReplaced);
         }
-        if (!platform::replaceFile(copy, dataFile, &reason))
-            throw Error(reason);
+        swap->swapIn(copy, WorkingFileSwap::Replaced::Dropped);
     } catch (const std::exception& e) {
         setWhy(why, reasonOf(e));
-        removeCopy(copy);
-        removeCopy(keptReplacement);
-        // Nothing changed: the old kept copy goes back under its name.
+        removeNewFile(copy);
+        removeNewFile(keptReplacement);
+        // Nothing changed: the old kept copy goes back under its name, and the swap lets the
+        // working file go.
         if (keptAside)
             platform::replaceFile(aside, kept);
-        try {
-            working->unlockExclusive();
-        } catch (const std::exception&) {
-            // The first error is the one to tell.
-        }
         return KeyChange::Failed;
     }
     step(KeyChangeStep::Replaced);
@@ -144,7 +134,7 @@ KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKe
         setFileKey(dataFile, *newKey);
     else
         forgetFileKey(dataFile);
-    working->takeReplacedFile();
+    swap->reopen();
     step(KeyChangeStep::Reopened);
     return KeyChange::Done;
 }

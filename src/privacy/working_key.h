@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/working_database.h"
+#include "data/working_file.h"
 
 #include <QString>
 
@@ -32,7 +32,8 @@ enum class KeyChangeStep {
 
 enum class KeyChange {
     Done,
-    Refused, // another running copy of the program has the file open; nothing changed
+    Refused, // another running copy of the program has the file open (HeldByAnotherCopy); nothing
+             // changed
     Failed,  // nothing changed; the reason says why
 };
 
@@ -46,7 +47,7 @@ enum class KeyChange {
 // once the next start has looked (settleKeptCopyAtStart), a kept copy with the same key; the
 // program then knows the new key (fileKey). onStep, when given, hears of each step done. Runs for
 // as long as the copies take: not on the GUI thread.
-KeyChange changeWorkingKey(backup::WorkingDatabase& db, const DatabaseKey* newKey, QString* why = nullptr,
+KeyChange changeWorkingKey(WorkingDatabase& db, const DatabaseKey* newKey, QString* why = nullptr,
                            const std::function<void(KeyChangeStep)>& onStep = {});
 
 } // namespace korimo::privacy

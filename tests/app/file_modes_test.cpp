@@ -51,7 +51,7 @@ mode_t modeOf(const QString& path)
 }
 
 // The program's connection on its working file, as the backup window sees it.
-class Working final : public backup::WorkingDatabase {
+class Working final : public WorkingDatabase {
 public:
     explicit Working(const QString& file) : file_(file) { conn_.setConnectionString(BuildConnectionString(file)); }
     QString dataFile() const override { return file_; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backup/working_database.h"
 #include "data/connection.h"
+#include "data/working_file.h"
 #include "failing_writer.h"
 #include "file_contents.h"
 #include "file_size_limit.h"
@@ -17,7 +17,7 @@ namespace korimo::testing {
 
 // A program folder of its own: Data/Data.mdb with a few cycles, connected as the main window
 // would be, and the WorkingDatabase the window works on.
-class ProgramFolder final : public backup::WorkingDatabase {
+class ProgramFolder final : public WorkingDatabase {
 public:
     ProgramFolder();
     ~ProgramFolder() override;

@@ -241,6 +241,23 @@ TEST_F(RestoreTest, AnotherRunningCopyOfTheProgramBlocksTheRestore)
     EXPECT_EQ(notesIn(folder.dataFile()), QStringList(QStringLiteral("restored")));
 }
 
+// Only another running copy is told as one: a working file that does not open at all (damaged
+// while the demonstration data was shown) fails the restore with its own reason and stays as it
+// was.
+TEST_F(RestoreTest, AWorkingFileThatDoesNotOpenIsNotToldAsHeldByAnotherCopy)
+{
+    folder.conn.disconnect();
+    folder.demonstration = true;
+    const QByteArray damaged(8192, 'x');
+    writeAll(folder.dataFile(), damaged);
+    QString why;
+    EXPECT_FALSE(restoreDatabase(folder, folder.path(QStringLiteral("good.mdb")), &why));
+    EXPECT_EQ(why.toStdString(),
+              "无法替换数据文件（数据文件已损坏，或不是本系统的数据文件（file is encrypted or is not a database））。");
+    EXPECT_EQ(readAll(folder.dataFile()), damaged);
+    EXPECT_EQ(namesIn(folder.dataFolder()), QStringList(QStringLiteral("Data.mdb")));
+}
+
 TEST_F(RestoreTest, AnotherConnectionOfTheProgramItselfBlocksTheRestore)
 {
     Connection other;

@@ -87,7 +87,7 @@ protected:
         EXPECT_EQ(folder.closes, 0);
         EXPECT_EQ(ends, 0);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_FALSE(QFile::exists(backup::keptCopyFor(folder.dataFile())));
+        EXPECT_FALSE(QFile::exists(keptCopyFor(folder.dataFile())));
         for (const QString& name : namesIn(folder.dataFolder()))
             EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
         Query q(folder.conn);

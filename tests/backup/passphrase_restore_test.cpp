@@ -140,7 +140,7 @@ TEST_P(RestoreCombination, AskedForTheChosenFilesPassphraseTheRestoredFileKeepsT
         EXPECT_EQ(notesWith(folder.dataFile(), QString()), "refused") << "not with the program's password";
     }
     // The replaced file, kept beside it, keeps its key too.
-    EXPECT_EQ(notesWith(backup::keptCopyFor(folder.dataFile()), c.working), "old 1,old 2");
+    EXPECT_EQ(notesWith(keptCopyFor(folder.dataFile()), c.working), "old 1,old 2");
     EXPECT_EQ(namesIn(folder.dataFolder()), (QStringList{QStringLiteral("Data.mdb"), QStringLiteral("Data.mdb.bak")}));
 }
 

@@ -3,9 +3,9 @@
 // window does, and restores SOURCE through HELPER; the pending-deletions list is the one of its
 // XDG_DATA_HOME. Exit code 0 when the restore succeeded.
 #include "backup/backup_restore.h"
-#include "backup/working_database.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/working_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class WorkingFile final : public korimo::backup::WorkingDatabase {
+class WorkingFile final : public korimo::WorkingDatabase {
 public:
     explicit WorkingFile(const QString& file) : file_(file)
     {

@@ -4,7 +4,6 @@
 // not know is kept under a name of its own, and the user is told.
 #include "privacy/kept_copy.h"
 
-#include "backup/backup_restore.h"
 #include "file_contents.h"
 #include "peer_process.h"
 #include "privacy/unlock_window.h"
@@ -42,7 +41,7 @@ void prepare(WorkingFolder& folder, const QString& passphrase, KeptUnder under)
     Connection c;
     c.setConnectionString(BuildConnectionString(folder.dataFile()));
     c.useKey(key ? &*key : nullptr);
-    const QString kept = backup::keptCopyFor(folder.dataFile());
+    const QString kept = keptCopyFor(folder.dataFile());
     QFile(kept).open(QIODevice::WriteOnly);
     if (under == KeptUnder::TheWorkingFilesKey) {
         c.copyTo(kept, key ? &*key : nullptr);
@@ -106,7 +105,7 @@ TEST(KeptCopyAtStart, TakesTheWorkingFilesKeyOrIsKeptUnderANameOfItsOwn)
         SCOPED_TRACE(c.what);
         WorkingFolder folder;
         prepare(folder, c.passphrase, c.under);
-        const QString kept = backup::keptCopyFor(folder.dataFile());
+        const QString kept = keptCopyFor(folder.dataFile());
         const QByteArray before = readAll(kept);
 
         ScriptedDialogs dialogs;
@@ -137,7 +136,7 @@ TEST(KeptCopyAtStart, ANameTakenAlreadyIsNeverReplaced)
     prepare(folder, passphrase, KeptUnder::AnOlderPassphrase);
     const QString taken = folder.folder() + QStringLiteral("/Data.mdb.旧密码.bak");
     writeAll(taken, "the user's own");
-    const QByteArray before = readAll(backup::keptCopyFor(folder.dataFile()));
+    const QByteArray before = readAll(keptCopyFor(folder.dataFile()));
 
     ScriptedDialogs dialogs;
     EXPECT_EQ(settleKeptCopyAtStart(folder.dataFile()), KeptCopyAtStart::SetAside);
@@ -153,7 +152,7 @@ TEST(KeptCopyAtStart, NothingChangesWhileAnotherCopyHasTheFileOpen)
     WorkingFolder folder;
     prepare(folder, QString(), KeptUnder::TheWorkingFilesKey);
     // A change killed once it had set the kept copy aside.
-    const QString kept = backup::keptCopyFor(folder.dataFile());
+    const QString kept = keptCopyFor(folder.dataFile());
     const QString aside = privacy::keptCopyAsideFor(folder.dataFile());
     ASSERT_TRUE(QFile::rename(kept, aside));
 
@@ -174,7 +173,7 @@ TEST(KeptCopyAtStart, TheStartLooksBeforeTheMainWindow)
 {
     WorkingFolder folder;
     prepare(folder, QString(), KeptUnder::TheWorkingFilesKey);
-    const QString kept = backup::keptCopyFor(folder.dataFile());
+    const QString kept = keptCopyFor(folder.dataFile());
     ASSERT_TRUE(QFile::rename(kept, privacy::keptCopyAsideFor(folder.dataFile())));
 
     ScriptedDialogs dialogs;

@@ -21,7 +21,7 @@
 
 namespace {
 
-class Working final : public korimo::backup::WorkingDatabase {
+class Working final : public korimo::WorkingDatabase {
 public:
     explicit Working(QString path) : path_(std::move(path))
     {

@@ -4,12 +4,12 @@
 // derivation) opens with its passphrase too, and is keyed anew with Argon2id's key at once.
 #include "privacy/unlock_window.h"
 
-#include "backup/backup_restore.h"
 #include "controls.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/query.h"
+#include "data/working_file.h"
 #include "modal_driver.h"
 #include "peer_process.h"
 #include "scripted_dialogs.h"
@@ -66,8 +66,8 @@ struct KeyedFile {
         setFileKey(path, key);
         Connection conn;
         conn.setConnectionString(BuildConnectionString(path));
-        QFile(backup::keptCopyFor(path)).open(QIODevice::WriteOnly);
-        conn.copyTo(backup::keptCopyFor(path), &key);
+        QFile(keptCopyFor(path)).open(QIODevice::WriteOnly);
+        conn.copyTo(keptCopyFor(path), &key);
         conn.disconnect();
         forgetFileKey(path);
     }
@@ -290,7 +290,7 @@ TEST(Unlock, AFileKeyedTheOldWayOpensAndIsKeyedAnewWithArgon2id)
 {
     KeyedFile file(KeyDerivation::Engine);
     file.keepACopy();
-    const QString kept = backup::keptCopyFor(file.path);
+    const QString kept = keptCopyFor(file.path);
     ASSERT_TRUE(KeyedFile::opensWith(kept, kPassphrase, KeyDerivation::Engine));
     ScriptedDialogs dialogs;
     answerWith({kPassphrase});

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backup/working_database.h"
 #include "core/secret.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
 #include "data/schema.h"
+#include "data/working_file.h"
 #include "temp_database.h"
 
 #include <QDate>
@@ -19,7 +19,7 @@ namespace korimo::testing {
 
 // A folder holding Data/Data.mdb with two cycles, connected as the main window is connected,
 // and the working file the commands work on.
-class WorkingFolder final : public backup::WorkingDatabase {
+class WorkingFolder final : public WorkingDatabase {
 public:
     WorkingFolder()
     {

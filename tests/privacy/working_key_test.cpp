@@ -2,7 +2,6 @@
 // program's password again, through the program's connection, never risking the file.
 #include "privacy/working_key.h"
 
-#include "backup/backup_restore.h"
 #include "data/query.h"
 #include "peer_process.h"
 #include "platform/process.h"
@@ -63,7 +62,7 @@ void keepACopy(const QString& dataFile, const QString& passphrase, bool keptUnde
     if (!passphrase.isEmpty())
         key = DatabaseKey::forFile(dataFile, secretOf(passphrase));
     c.useKey(key ? &*key : nullptr);
-    const QString kept = backup::keptCopyFor(dataFile);
+    const QString kept = keptCopyFor(dataFile);
     QFile(kept).open(QIODevice::WriteOnly);
     if (keptUnderProgramPassword)
         c.copyTo(kept, nullptr);
@@ -159,11 +158,33 @@ TEST(WorkingKey, RefusedWhileAnotherCopyHasTheFileOpenWithNothingChanged)
     EXPECT_EQ(other.count(QStringLiteral("select * from Comment")), 4);
 }
 
+// Another copy that holds the file so that it cannot even be opened (in the middle of its own
+// restore or key change) is another copy holding it all the same: refused, not failed.
+TEST(WorkingKey, RefusedWhileAnotherCopyHoldsTheFileSoThatItDoesNotOpen)
+{
+    WorkingFolder folder;
+    // At start, before the main window holds the file, the change opens a connection of its own.
+    folder.conn.disconnect();
+    Connection other;
+    other.setConnectionString(BuildConnectionString(folder.dataFile()));
+    other.lockExclusively();
+    Connection::setBusyWait(50);
+    const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("secret")));
+    QString why;
+    const KeyChange result = changeWorkingKey(folder, &key, &why);
+    Connection::setBusyWait(2000);
+    EXPECT_EQ(result, KeyChange::Refused);
+    EXPECT_EQ(why, QStringLiteral("数据文件正被另一个程序使用，请稍后再试（database is locked）"));
+    other.disconnect();
+    EXPECT_FALSE(fileKey(folder.dataFile()).has_value());
+    EXPECT_EQ(opensWith(folder.dataFile(), QString()), "program");
+}
+
 // The copy a restore kept of the file it replaced is the user's data as well.
 TEST(WorkingKey, TheCopyARestoreKeptTakesTheNewKeyWhenItHadTheOldOne)
 {
     WorkingFolder folder;
-    const QString kept = backup::keptCopyFor(folder.dataFile());
+    const QString kept = keptCopyFor(folder.dataFile());
     keepACopy(folder.dataFile(), QString());
     const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("pass A")));
     ASSERT_EQ(changeWorkingKey(folder, &key), KeyChange::Done);
@@ -192,7 +213,7 @@ TEST(WorkingKey, AKeptCopyUnderTheProgramsPasswordTakesTheNewKeyToo)
     keyWithPassphrase(folder.dataFile(), QStringLiteral("旧 old"));
     keepACopy(folder.dataFile(), QStringLiteral("旧 old"), true);
     setFileKey(folder.dataFile(), DatabaseKey::forFile(folder.dataFile(), secretOf(QStringLiteral("旧 old"))));
-    const QString kept = backup::keptCopyFor(folder.dataFile());
+    const QString kept = keptCopyFor(folder.dataFile());
     ASSERT_EQ(opensWith(kept, QString()), "program");
 
     const DatabaseKey key = DatabaseKey::forNewFile(secretOf(QStringLiteral("新 new")));
@@ -277,7 +298,7 @@ TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
             EXPECT_EQ(dialogs.texts(), QStringList());
             EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
             // The kept copy has the working file's key, never an old one that others may know.
-            const QString kept = backup::keptCopyFor(folder.dataFile());
+            const QString kept = keptCopyFor(folder.dataFile());
             EXPECT_EQ(opensWith(kept, passphrase), passphrase.isEmpty() ? "program" : "passphrase");
             EXPECT_EQ(dayRowsIn(kept, passphrase), 59);
         }
