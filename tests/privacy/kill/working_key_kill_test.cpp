@@ -108,7 +108,7 @@ TEST_P(AKillAtEveryStep, LeavesAFileThatOpensWithTheOldKeyOrTheNew)
 
 INSTANTIATE_TEST_SUITE_P(WorkingKey, AKillAtEveryStep,
                          ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::ValuesIn(kSteps)),
-                         [](const ::testing::TestParamInfo<std::tuple<Change, Step>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_KilledWhen"
-                                 + std::get<1>(info.param).name;
+                         [](const ::testing::TestParamInfo<std::tuple<Change, Step>>& which) {
+                             return std::string(std::get<0>(which.param).name) + "_KilledWhen"
+                                 + std::get<1>(which.param).name;
                          });
