@@ -26,9 +26,11 @@ took "building"
 
 # No room includes a header of a room above it.
 scripts/check_layers.sh
+# No statement on the cycle tables outside the data layer, but the two grids' own.
+scripts/check_tables.sh
 # Every C++ source is laid out as .clang-format says.
 find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
-took "layers and layout"
+took "layers, tables and layout"
 
 # The checked-in .clang-tidy over every source file of src/ in build/compile_commands.json; any
 # finding fails the run.

@@ -21,6 +21,7 @@
 #include "platform/shell.h"
 #include "platform/warm_up.h"
 #include "privacy/password_window.h"
+#include "records/grid_statements.h"
 #include "records/record_editing.h"
 #include "update/update_window.h"
 #include "widgets/db_grid.h"
@@ -100,12 +101,8 @@ TFrm_Main::TFrm_Main(const QString& appPath, const QString& dataPath, QWidget* p
 
     Q1 = new Query(Conn, this);
     Q2 = new Query(Conn, this);
-    Q3 = new Query(Conn, this);
-    Q_Pub = new Query(Conn, this);
     Q1->setObjectName(QStringLiteral("Q1"));
     Q2->setObjectName(QStringLiteral("Q2"));
-    Q3->setObjectName(QStringLiteral("Q3"));
-    Q_Pub->setObjectName(QStringLiteral("Q_Pub"));
     // However the cycles grid stores a row, it never stores a length no cycle can have.
     Q1->setPostCheck(records::checkCycleRow);
 
@@ -120,7 +117,7 @@ TFrm_Main::~TFrm_Main()
     delete DBGrid2;
     // Closing the window stored what was typed; a window taken down without being closed (a
     // test's) gives up what is pending rather than throw from a destructor.
-    for (Query* q : {Q1, Q2, Q3, Q_Pub})
+    for (Query* q : {Q1, Q2})
         q->cancel();
     Conn.disconnect();
 }
@@ -171,7 +168,7 @@ void TFrm_Main::showEvent(QShowEvent* event)
 void TFrm_Main::FormShow()
 {
     Q1->close();
-    Q1->setSql(QStringLiteral("select * from Comment"));
+    Q1->setSql(records::cyclesGridSql());
     Q1->open();
     DBGrid1CellClick(0);
 }
@@ -240,7 +237,7 @@ bool TFrm_Main::demonstrationRefuses()
 
 records::CycleContext TFrm_Main::cycleContext()
 {
-    return {Conn, *Q1, *Q2, *Q_Pub, [this] { DBGrid1CellClick(0); }, [this](qint64 id) { cycleDeleted(id); }};
+    return {Conn, *Q1, *Q2, [this] { DBGrid1CellClick(0); }, [this](qint64 id) { cycleDeleted(id); }};
 }
 
 void TFrm_Main::cycleDeleted(qint64 id)
@@ -248,7 +245,6 @@ void TFrm_Main::cycleDeleted(qint64 id)
     if (id != drawn_cycle_)
         return;
     Q2->close();
-    Q3->close();
     clearChart();
     drawn_cycle_ = 0;
 }
@@ -366,7 +362,7 @@ void TFrm_Main::Button4Click()
 void TFrm_Main::Button5Click()
 {
     const qint64 id = records::currentCycleId(*Q1);
-    drawCurve(*Q1, *Q2, *Q3, *Q_Pub, *DBChart1);
+    drawCurve(*Q1, *Q2, *DBChart1);
     if (id != 0) {
         drawn_cycle_ = id;
         drawn_ = DrawnCycle{toDate(Q1->fieldByName(QStringLiteral("起始日期")).asDateTime()),
@@ -518,7 +514,7 @@ void TFrm_Main::SwitchDatabase(const QString& connectionString)
     Conn.setConnectionString(connectionString);
     Conn.connect();
     Q1->close();
-    Q1->open(); // its text is unchanged: "select * from Comment"
+    Q1->open(); // its statement is unchanged: every cycle
     DBGrid1CellClick(0);
 }
 

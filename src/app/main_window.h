@@ -129,8 +129,6 @@ private:
     Connection Conn;
     Query* Q1;
     Query* Q2;
-    Query* Q3;
-    Query* Q_Pub;
 
     // Controls.
     QFrame* Panel1;
@@ -257,7 +255,7 @@ private:
 
     bool shown_once_ = false;
     bool analysis_shown_ = false;     // the switch "在曲线上显示分析", read from the settings
-    qint64 drawn_cycle_ = 0;          // the cycle whose days Q2 and Q3 hold, 0 for none
+    qint64 drawn_cycle_ = 0;          // the cycle whose days Q2 holds, 0 for none
     std::optional<DrawnCycle> drawn_; // the cycle whose curve the chart shows
     bool grid1_hints_ = true;
     bool grid2_hints_ = true;

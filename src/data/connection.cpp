@@ -374,6 +374,17 @@ void Connection::takeReplacedFile()
     key_columns_.clear();
 }
 
+void Connection::hearStatements(std::function<void()> heard)
+{
+    connect();
+    heard_ = std::move(heard);
+    const auto tell = [](unsigned /*event*/, void* listener, void* /*statement*/, void* /*text*/) -> int {
+        (*static_cast<std::function<void()>*>(listener))();
+        return 0;
+    };
+    sqlite3_trace_v2(db_, heard_ ? SQLITE_TRACE_STMT : 0, heard_ ? +tell : nullptr, &heard_);
+}
+
 void Connection::disconnect()
 {
     key_columns_.clear();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -95,6 +96,11 @@ public:
     // file, opened with its key as a connect opens it.
     void takeReplacedFile();
 
+    // Calls heard as each statement of this connection starts to run, until it disconnects (an
+    // empty function stops it): a process that is killed halfway through a command on purpose (the
+    // kill tests) tells each step it takes. Connects first.
+    void hearStatements(std::function<void()> heard);
+
     // Runs one statement that returns no rows (after the dialect is mapped). Connects first.
     void execute(const QString& sql);
 
@@ -129,6 +135,7 @@ private:
     bool exclusive_ = false;
     std::vector<Query*> queries_;
     std::map<QString, QStringList> key_columns_;
+    std::function<void()> heard_;
 };
 
 // Opens the file read-only with the key and reads its schema, as a connect would: throws

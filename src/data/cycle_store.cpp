@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <set>
+
 namespace korimo {
 namespace {
 
@@ -104,6 +106,25 @@ std::vector<double> CycleStore::startDates()
     return dates;
 }
 
+std::vector<DayRecord> CycleStore::daysOf(std::int64_t cycle)
+{
+    Statement days = connection_.statement(
+        QStringLiteral("select 序号, 日期, 体温, 月经, 同房, 备注 from Heat where 编号=? order by 序号"));
+    days.bind(1, QVariant::fromValue<qint64>(cycle));
+    std::vector<DayRecord> records;
+    while (days.step()) {
+        DayRecord d;
+        d.day = static_cast<int>(days.integer(0));
+        d.date = realOrNone(days, 1);
+        d.temperature = realOrNone(days, 2);
+        d.menstruation = days.text(3);
+        d.intercourse = days.text(4);
+        d.remark = days.text(5);
+        records.push_back(std::move(d));
+    }
+    return records;
+}
+
 std::vector<DayRecord> CycleStore::daysFrom(std::int64_t cycle, int from)
 {
     Statement days = connection_.statement(
@@ -159,11 +180,136 @@ void CycleStore::setCycleLength(std::int64_t cycle, int days)
     length.run();
 }
 
+void CycleStore::giveDays(std::int64_t cycle, double start, int days)
+{
+    const QVariant id = QVariant::fromValue<qint64>(cycle);
+    std::set<qint64> kept;
+    Statement existing = connection_.statement(
+        QStringLiteral("select 序号 from Heat where 编号=? and 序号 between 1 and ?"));
+    existing.bind(1, id).bind(2, days);
+    while (existing.step())
+        kept.insert(existing.integer(0));
+
+    Statement redate = connection_.statement(QStringLiteral("update Heat set 日期=? where 编号=? and 序号=?"));
+    Statement add = connection_.statement(QStringLiteral("insert into Heat (编号, 序号, 日期) values (?, ?, ?)"));
+    for (int d = 1; d <= days; ++d) {
+        Statement& write = kept.contains(d) ? redate : add;
+        const double date = start + static_cast<double>(d - 1);
+        write.reset();
+        if (&write == &redate)
+            write.bind(1, date).bind(2, id).bind(3, d);
+        else
+            write.bind(1, id).bind(2, d).bind(3, date);
+        write.run();
+    }
+    removeDaysAfter(cycle, days);
+}
+
+void CycleStore::setDay(std::int64_t cycle, const DayRecord& d)
+{
+    Statement day = connection_.statement(
+        QStringLiteral("update Heat set 体温=?, 月经=?, 同房=?, 备注=? where 编号=? and 序号=?"));
+    day.bind(1, valueOrNull(d.temperature)).bind(2, textOrNull(d.menstruation)).bind(3, textOrNull(d.intercourse));
+    day.bind(4, textOrNull(d.remark)).bind(5, QVariant::fromValue<qint64>(cycle)).bind(6, d.day);
+    day.run();
+}
+
+void CycleStore::removeDaysOf(std::int64_t cycle)
+{
+    Statement remove = connection_.statement(QStringLiteral("delete from Heat where 编号=?"));
+    remove.bind(1, QVariant::fromValue<qint64>(cycle));
+    remove.run();
+}
+
 void CycleStore::removeDaysAfter(std::int64_t cycle, int day)
 {
     Statement trim = connection_.statement(QStringLiteral("delete from Heat where 编号=? and 序号>?"));
     trim.bind(1, QVariant::fromValue<qint64>(cycle)).bind(2, day);
     trim.run();
+}
+
+namespace {
+
+QString marks(const QStringList& columns)
+{
+    QStringList marked;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marked << QStringLiteral("?");
+    return marked.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Statement CycleStore::cycleRows(const QStringList& columns)
+{
+    return connection_.statement(QStringLiteral("select %1 from Comment").arg(columns.join(QStringLiteral(", "))));
+}
+
+Statement CycleStore::dayRows(const QStringList& columns)
+{
+    return connection_.statement(QStringLiteral("select %1 from Heat").arg(columns.join(QStringLiteral(", "))));
+}
+
+Statement CycleStore::cycleAdding(const QStringList& columns)
+{
+    return connection_.statement(
+        QStringLiteral("insert into Comment (%1) values (%2)").arg(columns.join(QStringLiteral(", ")), marks(columns)));
+}
+
+Statement CycleStore::dayAdding(const QStringList& columns)
+{
+    return connection_.statement(
+        QStringLiteral("insert into Heat (%1) values (%2)").arg(columns.join(QStringLiteral(", ")), marks(columns)));
+}
+
+qint64 CycleStore::cycleRowOf(const QVariant& cycle)
+{
+    Statement row = connection_.statement(QStringLiteral("select rowid from Comment where 编号 = ?"));
+    row.bind(1, cycle);
+    return row.step() ? row.integer(0) : 0;
+}
+
+qint64 CycleStore::dayRowOf(const QVariant& cycle, const QVariant& day)
+{
+    Statement row = connection_.statement(QStringLiteral("select rowid from Heat where 编号 = ? and 序号 = ?"));
+    row.bind(1, cycle).bind(2, day);
+    return row.step() ? row.integer(0) : 0;
+}
+
+std::optional<std::pair<qint64, qint64>> CycleStore::firstDayOfNoCycle()
+{
+    Statement stray = connection_.statement(
+        QStringLiteral("select h.rowid, h.编号 from Heat h left join Comment c on c.编号 = h.编号 "
+                       "where c.编号 is null order by h.rowid limit 1"));
+    if (!stray.step())
+        return std::nullopt;
+    return std::pair{stray.integer(0), stray.integer(1)};
+}
+
+std::optional<QVariant> CycleStore::highestIdGiven()
+{
+    Statement read = connection_.statement(QStringLiteral("select seq from sqlite_sequence where name = 'Comment'"));
+    if (!read.step())
+        return std::nullopt;
+    switch (read.kind(0)) {
+    case Statement::Kind::Integer: return QVariant(read.integer(0));
+    case Statement::Kind::Real: return QVariant(read.real(0));
+    case Statement::Kind::Null: return QVariant();
+    default: return QVariant(read.text(0));
+    }
+}
+
+void CycleStore::keepIdsGivenUpTo(qint64 highest)
+{
+    Statement raise = connection_.statement(
+        QStringLiteral("update sqlite_sequence set seq = max(seq, ?) where name = 'Comment'"));
+    raise.bind(1, highest).run();
+    if (connection_.valueText(QStringLiteral("select count(*) from sqlite_sequence where name = 'Comment'"))
+        == QLatin1String("0")) {
+        Statement add = connection_.statement(
+            QStringLiteral("insert into sqlite_sequence (name, seq) values ('Comment', ?)"));
+        add.bind(1, highest).run();
+    }
 }
 
 } // namespace korimo

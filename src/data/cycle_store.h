@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/cycle_length.h"
+#include "data/statement.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korimo {
@@ -33,11 +37,13 @@ struct CycleRecord {
     std::vector<DayRecord> records;  // in 序号 order
 };
 
-// The tables Comment and Heat, for everything but the main window's four queries (whose statements
-// the window's commands set themselves): the commands that start a new cycle and find today's, the
-// analysis, its export and import, and the sample data. Each call reads or writes through statements
-// of its own, so the main window's queries keep their rows and cursors. Every failure raises the
-// engine's message. Writes that belong together go in one Transaction of the caller.
+// The one way to the tables Comment and Heat. Only the main window's two grids read them otherwise,
+// through their own queries (records/grid_statements.h), and store what is typed in them through
+// those. Everything else goes through here: saving and deleting a cycle, a new cycle, today's cycle,
+// the chart, the analysis, its export and import, the import of a restored file and the sample
+// data. Each call reads or writes through statements of its own, so the grids' queries keep their
+// rows and cursors. Every failure raises the engine's message. Writes that belong together go in
+// one Transaction of the caller.
 class CycleStore {
 public:
     explicit CycleStore(Connection& connection) : connection_(connection) { }
@@ -61,6 +67,8 @@ public:
     std::vector<double> startDates();
     // The cycle's day records from day `from` on, in 序号 order; 日期 is not read.
     std::vector<DayRecord> daysFrom(std::int64_t cycle, int from);
+    // Every day record of the cycle, in 序号 order.
+    std::vector<DayRecord> daysOf(std::int64_t cycle);
     // The cycle that has a day record dated from `from` up to (not including) `to` among its days 1
     // to 天数; the latest by 起始日期 when several have one. 0 when none has.
     std::int64_t cycleHoldingDate(double from, double to);
@@ -69,8 +77,35 @@ public:
     // not read). A missing value and an empty text are stored as null.
     std::int64_t addCycle(const CycleRecord& cycle);
     void setCycleLength(std::int64_t cycle, int days);
+    // Gives the cycle exactly one day record for each of its days 1 to `days`, dated from `start`:
+    // a day it has keeps what was entered on it and is dated again, a day it lacks is added with
+    // the columns' defaults, and the day records past its length are deleted. What "保存周期" and
+    // "新周期" both make of a cycle's days.
+    void giveDays(std::int64_t cycle, double start, int days);
+    // Stores 体温, 月经, 同房 and 备注 of the cycle's day day.day (an empty text and a missing
+    // reading as null); its 日期 stays.
+    void setDay(std::int64_t cycle, const DayRecord& day);
     // Deletes the cycle's day records after day `day`.
     void removeDaysAfter(std::int64_t cycle, int day);
+    // Deletes every day record of the cycle.
+    void removeDaysOf(std::int64_t cycle);
+
+    // For bringing a file from outside in (data/import.h), which checks every value itself: the
+    // rows of Comment or Heat as stored, the columns named in that order, in rowid order...
+    Statement cycleRows(const QStringList& columns);
+    Statement dayRows(const QStringList& columns);
+    // ...a statement that adds a row of those columns, one `?` each...
+    Statement cycleAdding(const QStringList& columns);
+    Statement dayAdding(const QStringList& columns);
+    // ...the rowid of the cycle with that 编号, and of that cycle's day `day` (0 for none)...
+    qint64 cycleRowOf(const QVariant& cycle);
+    qint64 dayRowOf(const QVariant& cycle, const QVariant& day);
+    // ...the rowid and 编号 of the first day record of no cycle...
+    std::optional<std::pair<qint64, qint64>> firstDayOfNoCycle();
+    // ...the highest 编号 the engine has given out, as stored (none when it has given none or keeps
+    // no count), and a raise of it to at least `highest`.
+    std::optional<QVariant> highestIdGiven();
+    void keepIdsGivenUpTo(qint64 highest);
 
 private:
     Connection& connection_;

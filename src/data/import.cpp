@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/cycle_store.h"
 #include "data/database_key.h"
 #include "data/engine_error.h"
 #include "data/import_rules.h"
@@ -14,7 +15,9 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace korimo {
@@ -141,17 +144,14 @@ QVariant converted(const Statement& row, int column, const Column& to, const QSt
 // The two rows of one key, when the fresh file refused the second: "第4条体温记录与第2条…".
 [[noreturn]] void refuseTwice(Connection& to, const QString& table, const QVariant& id, const QVariant& day, qint64 row)
 {
+    CycleStore fresh(to);
     if (table == QLatin1String("Comment")) {
-        Statement first = to.statement(QStringLiteral("SELECT rowid FROM Comment WHERE 编号 = ?"));
-        first.bind(1, id);
-        const qint64 earlier = first.step() ? first.integer(0) : 0;
+        const qint64 earlier = fresh.cycleRowOf(id);
         throw Refusal(QStringLiteral("%1与%2的编号都是%3。")
                           .arg(rowName(table, row), rowName(table, earlier))
                           .arg(id.toLongLong()));
     }
-    Statement first = to.statement(QStringLiteral("SELECT rowid FROM Heat WHERE 编号 = ? AND 序号 = ?"));
-    first.bind(1, id).bind(2, day);
-    const qint64 earlier = first.step() ? first.integer(0) : 0;
+    const qint64 earlier = fresh.dayRowOf(id, day);
     throw Refusal(QStringLiteral("%1与%2是编号为%3的周期的同一天（序号%4）。")
                       .arg(rowName(table, row), rowName(table, earlier))
                       .arg(id.toLongLong())
@@ -185,15 +185,13 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
               Progress& progress)
 {
     QStringList names;
-    QStringList marks;
-    for (const Column& c : columns) {
+    for (const Column& c : columns)
         names << QString::fromUtf8(c.name);
-        marks << QStringLiteral("?");
-    }
-    const QString list = names.join(QStringLiteral(", "));
-    Statement read = from.statement(QStringLiteral("SELECT %1 FROM %2").arg(list, table));
-    Statement write = to.statement(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, list, marks.join(QStringLiteral(", "))));
+    CycleStore source(from);
+    CycleStore fresh(to);
+    const bool cycles = table == QLatin1String("Comment");
+    Statement read = cycles ? source.cycleRows(names) : source.dayRows(names);
+    Statement write = cycles ? fresh.cycleAdding(names) : fresh.dayAdding(names);
     // The n-th row the file lists is the n-th of the fresh file, and so the user reads of it.
     for (qint64 row = 1; read.step(); ++row) {
         const QString where = rowName(table, row);
@@ -223,13 +221,11 @@ void copyRows(Connection& from, Connection& to, const QString& table, std::span<
 // cycle's day records as they were, and a cycle whose 天数 was emptied keeps them too.
 void checkCyclesOfDays(Connection& to)
 {
-    Statement stray = to.statement(
-        QStringLiteral("SELECT h.rowid, h.编号 FROM Heat h LEFT JOIN Comment c ON c.编号 = h.编号 "
-                       "WHERE c.编号 IS NULL ORDER BY h.rowid LIMIT 1"));
-    if (!stray.step())
+    const std::optional<std::pair<qint64, qint64>> stray = CycleStore(to).firstDayOfNoCycle();
+    if (!stray)
         return;
-    const QString where = rowName(QStringLiteral("Heat"), stray.integer(0));
-    throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray.integer(1)));
+    const QString where = rowName(QStringLiteral("Heat"), stray->first);
+    throw Refusal(QStringLiteral("%1的编号为%2，没有这个编号的周期。").arg(where).arg(stray->second));
 }
 
 // Ids of deleted cycles stay given out: day records of a deleted cycle can never attach to a new
@@ -241,23 +237,16 @@ void keepHighestId(Connection& from, Connection& to)
         hasSequence = hasSequence || o.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0;
     if (!hasSequence)
         return;
-    Statement read = from.statement(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Comment'"));
-    if (!read.step())
+    const std::optional<QVariant> given = CycleStore(from).highestIdGiven();
+    if (!given)
         return;
-    if (read.kind(0) != Statement::Kind::Integer)
+    if (given->typeId() != QMetaType::LongLong)
         throw Refusal(QStringLiteral("文件记录的最大周期编号不是整数。"));
-    const qint64 highest = read.integer(0);
+    const qint64 highest = given->toLongLong();
     // At its end, the engine can give out no further id: no cycle could be saved any more.
     if (highest >= kIdLimit)
         throw Refusal(QStringLiteral("文件记录的最大周期编号为%1，应小于%2。").arg(highest).arg(kIdLimit));
-    Statement raise = to.statement(
-        QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Comment'"));
-    raise.bind(1, highest).run();
-    if (to.valueText(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = 'Comment'"))
-        == QLatin1String("0")) {
-        Statement add = to.statement(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Comment', ?)"));
-        add.bind(1, highest).run();
-    }
+    CycleStore(to).keepIdsGivenUpTo(highest);
 }
 
 // Runs one step of the import; an error of the engine becomes a refusal in the user's words.
@@ -305,10 +294,8 @@ void importKorimoData(const QString& source, const QString& target, const Import
     });
     step(QStringLiteral("所选文件不是本系统的数据文件，或已损坏（%1）。"), [&] { checkSchema(from, to); });
     step(QStringLiteral("读取所选文件的数据时出错（%1）。"), [&] {
-        Progress rows(
-            from.valueText(QStringLiteral("SELECT (SELECT count(*) FROM Comment) + (SELECT count(*) FROM Heat)"))
-                .toLongLong(),
-            progress);
+        CycleStore chosen(from);
+        Progress rows(static_cast<qint64>(chosen.cycleCount()) + chosen.dayCount(), progress);
         rows.start();
         Transaction transaction(to);
         copyRows(from, to, QStringLiteral("Comment"), kCommentColumns, rows);

@@ -3,6 +3,7 @@
 #include "core/cycle_length.h"
 #include "core/error.h"
 #include "data/connection.h"
+#include "data/cycle_store.h"
 #include "data/query.h"
 #include "data/transaction.h"
 #include "platform/dialogs.h"
@@ -19,16 +20,15 @@ const QString kStart = QStringLiteral("起始日期");
 const QString kDays = QStringLiteral("天数");
 
 // Deletes the current cycle's day records and the cycle row in one transaction. On failure
-// everything is rolled back and the error passed on.
+// everything is rolled back and the error passed on. The row leaves through the cycles list, so
+// that the list drops it where it stands.
 void removeCycleWithDays(const CycleContext& c)
 {
     const qint64 id = currentCycleId(c.cycles);
     const int rowsBefore = c.cycles.rowCount();
     try {
         Transaction transaction(c.connection);
-        c.scratch.close();
-        c.scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + QString::number(id));
-        c.scratch.execSql();
+        CycleStore(c.connection).removeDaysOf(id);
         c.cycles.remove();
         transaction.commit();
     } catch (...) {
@@ -93,33 +93,12 @@ void restoreTyped(Query& cycles, const TypedCycle& typed)
     }
 }
 
-// Gives the stored current cycle exactly one day record for each of its days, dated from its start,
-// through the scratch query: found again by 编号 and 序号 and re-dated, or added; those past its
-// length are deleted.
-void writeDays(Query& scratch, Query& cycles)
+// Gives the stored current cycle exactly one day record for each of its days, dated from its start.
+void writeDays(Connection& connection, Query& cycles)
 {
-    const qint64 days = cycles.fieldByName(kDays).asInteger();
-    const qint64 id = cycles.fieldByName(kId).asInteger();
-    const double start = cycles.fieldByName(kStart).asDateTime();
-    const QString idText = QString::number(id);
-
-    scratch.close();
-    scratch.setSql(QStringLiteral("select * from Heat where 编号=") + idText);
-    scratch.open();
-    for (qint64 d = 1; d <= days; ++d) {
-        if (scratch.locate(QStringLiteral("编号;序号"), {id, d}))
-            scratch.edit();
-        else
-            scratch.append();
-        scratch.fieldByName(kId).setAsInteger(id);
-        scratch.fieldByName(QStringLiteral("序号")).setAsInteger(d);
-        scratch.fieldByName(QStringLiteral("日期")).setAsDateTime(start + static_cast<double>(d - 1));
-        scratch.post();
-    }
-    scratch.close();
-    scratch.setSql(QStringLiteral("delete * from Heat where 编号=") + idText + QStringLiteral(" and 序号>")
-                   + QString::number(days));
-    scratch.execSql();
+    CycleStore(connection)
+        .giveDays(cycles.fieldByName(kId).asInteger(), cycles.fieldByName(kStart).asDateTime(),
+                  static_cast<int>(cycles.fieldByName(kDays).asInteger()));
 }
 
 } // namespace
@@ -185,12 +164,9 @@ bool saveCycle(QWidget* parent, const CycleContext& c)
             cycles.edit();
         cycles.post();
         posted = true;
-        writeDays(c.scratch, cycles);
+        writeDays(c.connection, cycles);
         transaction.commit();
     } catch (...) {
-        // The day that failed is the rollback's to undo, not the close's to store.
-        c.scratch.cancel();
-        c.scratch.close();
         if (posted)
             restoreTyped(cycles, typed);
         throw;

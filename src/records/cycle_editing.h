@@ -22,14 +22,14 @@ inline const QString kNothingToDelete = QStringLiteral("没有数据，无需删
 inline const QString kConfirmDelete = QStringLiteral("确定要删除吗，删除后数据无法恢复！");
 inline const QString kDeleteFailed = QStringLiteral("删除失败！");
 
-// What the cycle commands work on: the main window's connection and queries, the cycle
-// selection (which draws the current cycle and loads its days), and what is to happen once a
-// cycle is gone with its days (the window lets go of them if it shows them).
+// What the cycle commands work on: the main window's connection and its two grids' queries
+// (records/grid_statements.h), the cycle selection (which draws the current cycle and loads its
+// days), and what is to happen once a cycle is gone with its days (the window lets go of them if it
+// shows them). Their own reading and writing goes through the CycleStore on the connection.
 struct CycleContext {
     Connection& connection;
-    Query& cycles;  // "select * from Comment"
-    Query& records; // the drawn cycle's days
-    Query& scratch;
+    Query& cycles;  // every cycle, the cycles grid's
+    Query& records; // the drawn cycle's days, the records grid's
     std::function<void()> selectCurrentCycle;
     std::function<void(qint64 id)> cycleDeleted;
 };

@@ -73,22 +73,25 @@ qint64 storeNewCycle(CycleStore& store, double start, int days, const std::vecto
     CycleRecord cycle;
     cycle.startDate = start;
     cycle.days = days;
+    const qint64 id = store.addCycle(cycle);
+    store.giveDays(id, start, days);
     auto next = moved.begin();
     for (int d = 1; d <= days; ++d) {
         DayRecord values;
         if (next != moved.end() && next->day == d)
             values = *next++;
+        else if (d != 1)
+            continue; // a fresh day as "保存周期" made it
         values.day = d;
-        values.date = start + (d - 1);
         if (d == 1)
             values.menstruation = kYes;
         if (values.menstruation.isEmpty())
             values.menstruation = kNo;
         if (values.intercourse.isEmpty())
             values.intercourse = kNo;
-        cycle.records.push_back(std::move(values));
+        store.setDay(id, values);
     }
-    return store.addCycle(cycle);
+    return id;
 }
 
 QString dayText(const QDate& day)

@@ -2,6 +2,7 @@
 #include "analysis/cycle_records.h"
 #include "analysis/cycle_report.h"
 #include "analysis_fixture.h"
+#include "core/disturbed_reading.h"
 #include "curve/draw_command.h"
 #include "data/connection.h"
 #include "data/query.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -298,12 +302,12 @@ TEST_F(Report, TheChartOfACycleIsTheOneTheDrawCommandDraws)
 {
     korimo::testing::storeThreeCycles(conn);
     for (const qint64 id : {1, 2}) {
-        Query cycles(conn), records(conn), readings(conn), scratch(conn);
+        Query cycles(conn), records(conn);
         cycles.setSql(QStringLiteral("select * from Comment where 编号=%1").arg(id));
         cycles.open();
         Chart drawn;
         drawn.resize(Chart::kDefaultWidth, Chart::kDefaultHeight);
-        drawCurve(cycles, records, readings, scratch, drawn);
+        drawCurve(cycles, records, drawn);
 
         const std::vector<CycleRecord> file = readCycleRecords(conn);
         const CycleRecord& record = file[static_cast<std::size_t>(id - 1)];
@@ -317,23 +321,54 @@ TEST_F(Report, TheChartOfACycleIsTheOneTheDrawCommandDraws)
     }
 }
 
-TEST(CoverlineOverlay, ComesFromTheCurveTheChartShows)
+// The coverline on a cycle's chart is the one the analysis found, never one read back from the
+// line drawn: a disturbed reading stands on the line, hollow, and the rule leaves it out.
+TEST(CoverlineOverlay, ComesFromTheAnalysisOfTheCycle)
 {
-    Chart chart;
-    const std::vector<korimo::testing::FixtureDay> days = korimo::testing::risingCycle();
-    for (std::size_t k = 0; k < days.size(); ++k)
-        if (days[k].temperature > 0)
-            chart.lineSeries().add(static_cast<double>(k) + 1, days[k].temperature);
-    const ChartOverlay overlay = coverlineOverlayOf(chart);
-    ASSERT_TRUE(overlay.level && overlay.day);
-    EXPECT_DOUBLE_EQ(*overlay.level, 36.4);
-    EXPECT_EQ(*overlay.day, 15);
-    EXPECT_EQ(overlay.levelLabel, QStringLiteral("覆盖线 36.40"));
-
-    chart.lineSeries().clear();
-    for (int d = 1; d <= 28; ++d)
-        chart.lineSeries().add(d, 36.5);
-    EXPECT_TRUE(coverlineOverlayOf(chart).isEmpty());
+    struct Case {
+        const char* name;
+        std::vector<korimo::testing::FixtureDay> days;
+        std::optional<double> level;
+        std::optional<int> day;
+        QString label;
+    };
+    std::vector<korimo::testing::FixtureDay> disturbed = korimo::testing::risingCycle();
+    // Higher than every low reading: counted, it would be the coverline and hold the rise back.
+    disturbed[9].temperature = 36.9;
+    disturbed[9].remark = withDisturbedMark(QString());
+    const Case cases[] = {
+        {"rising", korimo::testing::risingCycle(), 36.4, 15, QStringLiteral("覆盖线 36.40")},
+        {"a disturbed high reading before the rise", disturbed, 36.4, 15, QStringLiteral("覆盖线 36.40")},
+        {"flat", korimo::testing::flatCycle(28), std::nullopt, std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CycleRecord cycle;
+        cycle.id = 1;
+        cycle.startDate = toDateTimeValue(QDate(2024, 1, 1));
+        cycle.days = 28;
+        for (std::size_t k = 0; k < c.days.size(); ++k) {
+            const korimo::testing::FixtureDay& d = c.days[k];
+            cycle.records.push_back({static_cast<int>(k) + 1, *cycle.startDate + static_cast<double>(k),
+                                     d.temperature > 0 ? std::optional(d.temperature) : std::nullopt,
+                                     QStringLiteral("－"), QStringLiteral("－"), d.remark});
+        }
+        const CycleAnalysis analysis = analysisOf({cycle}).cycles[0];
+        Chart chart;
+        drawCycle(chart, cycle, analysis);
+        const ChartOverlay& overlay = chart.overlay();
+        EXPECT_EQ(chart.lineSeries().count(), static_cast<int>(std::count_if(c.days.begin(), c.days.end(), [](auto& d) {
+                      return d.temperature > 0;
+                  })));
+        if (!c.level) {
+            EXPECT_TRUE(overlay.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(overlay.level && overlay.day);
+        EXPECT_DOUBLE_EQ(*overlay.level, *c.level);
+        EXPECT_EQ(*overlay.day, *c.day);
+        EXPECT_EQ(overlay.levelLabel, c.label);
+    }
 }
 
 } // namespace

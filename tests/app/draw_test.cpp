@@ -114,7 +114,7 @@ TEST(DrawCommand, NoTemperatureGivesTheUsualBandAndMarkersAt364And363)
     EXPECT_EQ(Series1(*w).count(), 0);
 }
 
-TEST(DrawCommand, LineFollowsTheReadingsAndTheQueriesAreLeftWhereExpected)
+TEST(DrawCommand, LineFollowsTheReadingsAndTheRecordsGridEndsOnTheLastDay)
 {
     ProgramFolder folder;
     folder.addCycle(QDate(2010, 1, 1), 28, QString(), temperatures({36.3, 0, 36.4, 36.45, 0, 36.7}));
@@ -129,8 +129,10 @@ TEST(DrawCommand, LineFollowsTheReadingsAndTheQueriesAreLeftWhereExpected)
         EXPECT_EQ(line.point(i).y, ys[i]);
     }
     EXPECT_EQ(Q2(*w)->recNo(), 28) << "the records grid ends on the last day";
-    EXPECT_EQ(Q3(*w)->recNo(), 1);
-    EXPECT_TRUE(Q_Pub(*w)->isOpen());
+    // The curve is read through the store: the window's only queries are its two grids'.
+    const QList<Query*> queries = w->findChildren<Query*>();
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_TRUE(queries.contains(Q1(*w)) && queries.contains(Q2(*w)));
     EXPECT_EQ(DBChart1(*w)->bottomAxis().maximum(), 29);
     EXPECT_EQ(DBChart1(*w)->topAxis().maximum(), 29);
 }

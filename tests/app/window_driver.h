@@ -175,14 +175,6 @@ inline Query* Q2(const TFrm_Main& w)
 {
     return control<Query>(w, "Q2");
 }
-inline Query* Q3(const TFrm_Main& w)
-{
-    return control<Query>(w, "Q3");
-}
-inline Query* Q_Pub(const TFrm_Main& w)
-{
-    return control<Query>(w, "Q_Pub");
-}
 
 // The chart's two series: the temperature line and the day markers.
 inline const ChartSeries& Series1(const TFrm_Main& w)

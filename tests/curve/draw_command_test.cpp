@@ -34,7 +34,7 @@ TEST(DrawCurve, FitsTheLeftAxisToTheCyclesTemperatures)
     TempDatabase database;
     Connection connection;
     connection.setConnectionString(database.connectionString());
-    Query cycles(connection), records(connection), readings(connection), scratch(connection);
+    Query cycles(connection), records(connection);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.temperatures));
         connection.execute(QStringLiteral("delete from Heat"));
@@ -45,7 +45,7 @@ TEST(DrawCurve, FitsTheLeftAxisToTheCyclesTemperatures)
         cycles.open();
         // A fresh chart each time: a range wholly above or below the previous one is kept apart.
         Chart chart;
-        drawCurve(cycles, records, readings, scratch, chart);
+        drawCurve(cycles, records, chart);
         EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), c.low);
         EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), c.high);
         EXPECT_EQ(chart.lineSeries().count(), static_cast<int>(c.temperatures.size()));

@@ -5,7 +5,7 @@
 
 namespace korimo::testing {
 
-CycleDatabase::CycleDatabase() : cycles(connection), records(connection), scratch(connection)
+CycleDatabase::CycleDatabase() : cycles(connection), records(connection)
 {
     connection.setConnectionString(database.connectionString());
     reopen();
@@ -33,8 +33,7 @@ void CycleDatabase::reopen()
 
 records::CycleContext CycleDatabase::context()
 {
-    return {
-        connection, cycles, records, scratch, [this] { ++selections; }, [this](qint64 id) { deleted.push_back(id); }};
+    return {connection, cycles, records, [this] { ++selections; }, [this](qint64 id) { deleted.push_back(id); }};
 }
 
 std::vector<StoredDay> CycleDatabase::storedDays(qint64 id) const

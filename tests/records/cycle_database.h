@@ -23,7 +23,7 @@ struct StoredDay {
     QString remark;
 };
 
-// The cycle commands' world without a window: a fresh database and the four queries the main
+// The cycle commands' world without a window: a fresh database and the two grids' queries the main
 // window would hold. The selection the window would make (drawing the current cycle) is counted,
 // and the records query follows the current cycle as the window's does.
 class CycleDatabase {
@@ -45,7 +45,6 @@ public:
     Connection connection;
     Query cycles;
     Query records;
-    Query scratch;
     int selections = 0;
     std::vector<qint64> deleted;
 };
