@@ -4,8 +4,8 @@
 #include "backup/restore_progress.h"
 #include "data/database_key.h"
 #include "platform/dialogs.h"
-#include "platform/free_memory.h"
 #include "platform/fonts.h"
+#include "platform/free_memory.h"
 #include "platform/guard.h"
 #include "platform/placement.h"
 

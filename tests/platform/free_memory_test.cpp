@@ -49,7 +49,7 @@ TEST(FreeMemoryWhenDone, GivesThePagesTheWorkFreedBackToTheSystem)
     const long whenDone = residentKiB();
     ASSERT_GT(afterWork, 0);
     // Of the 160 MB freed, at least 100 MB leave the process.
-    EXPECT_LT(whenDone, afterWork - 100 * 1024) << "resident after the work " << afterWork << " KiB, when done "
-                                                << whenDone << " KiB";
+    EXPECT_LT(whenDone, afterWork - 100 * 1024)
+        << "resident after the work " << afterWork << " KiB, when done " << whenDone << " KiB";
 #endif
 }

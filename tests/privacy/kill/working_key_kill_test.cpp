@@ -71,7 +71,8 @@ TEST_P(AKillAtEveryStep, LeavesAFileThatOpensWithTheOldKeyOrTheNew)
     env.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(KEY_CHANGE_CHILD), {folder.dataFile(), c.from, c.to, QString::number(static_cast<int>(step))});
+    child.start(QStringLiteral(KEY_CHANGE_CHILD),
+                {folder.dataFile(), c.from, c.to, QString::number(static_cast<int>(step))});
     ASSERT_TRUE(child.waitForStarted());
     child.closeWriteChannel();
     ASSERT_TRUE(child.waitForReadyRead(30000));
