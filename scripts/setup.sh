@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-translations-l10n libsqlcipher-dev libssl-dev libargon2-dev
   librsvg2-bin fp-utils
   cups-client
@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libbenchmark-dev
 )
+# ccache keeps what the compiler made, so that the build of scripts/run.sh, scripts/test.sh and the
+# dev preset (CMakePresets.json), which share build/, compiles a file only once it has changed.
 # libargon2-dev: the key of a passphrase is derived with Argon2id; libssl-dev: the key of a file
 # keyed before, with the cryptography the database engine uses.
 # librsvg2-bin (rsvg-convert) renders the icons and fp-utils (chmcmd) compiles the help file at

@@ -17,7 +17,10 @@ took() {
 scripts/setup.sh --test
 took "installing what is missing"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORIMO_WERROR=ON >/dev/null
+# The same options as scripts/run.sh and the dev preset, so that each reuses what the others built;
+# the benchmarks and fuzzers, which the dev preset leaves out, are built and run here.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORIMO_WERROR=ON \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKORIMO_BENCH=ON -DKORIMO_FUZZ=ON >/dev/null
 cmake --build build
 took "building"
 
@@ -43,7 +46,7 @@ took "tests"
 
 # The second tree builds only what its tests need (tests/CMakeLists.txt says which).
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORIMO_WERROR=ON \
-  -DKORIMO_SANITIZE=ON >/dev/null
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKORIMO_SANITIZE=ON >/dev/null
 cmake --build build-sanitize --target tests/all
 took "building with the sanitizers"
 

@@ -6,6 +6,8 @@
 // not repaint. Target: no gap longer than 0.2 s on the 2-core machine (the progress window of
 // the commands turns the event loop every 30 ms; the longest steps are the first page of the
 // report, the layout of its overview and the first showing of the progress window).
+// After "导出PDF" the counter "resident_after_mb" is what the process still holds (target: under
+// 80 MB; the file of 2,000 cycles, Qt and the fonts included).
 // Run: build/bench/analysis/bench_analysis_output
 
 #include "analysis/csv_export.h"
@@ -102,6 +104,17 @@ void reportFreeze(benchmark::State& state, double longest)
     state.counters["cycles"] = kCycles;
 }
 
+// This process's resident memory in MB (VmRSS of /proc/self/status).
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
 void ExportPdf(benchmark::State& state)
 {
     Connection& conn = file().conn;
@@ -114,6 +127,8 @@ void ExportPdf(benchmark::State& state)
         longest += longestFreezeMs([&] { analysis::exportPdfCommand(nullptr, conn); });
     }
     reportFreeze(state, longest);
+    // What the program keeps once the report is written (target: under 80 MB).
+    state.counters["resident_after_mb"] = residentMb();
 }
 BENCHMARK(ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,6 +9,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "platform/dialogs.h"
+#include "platform/free_memory.h"
 #include "platform/progress_window.h"
 
 #include <QFile>
@@ -368,6 +369,7 @@ QString importResult(const ImportCount& count, const CsvContents& file)
 void importCsvCommand(QWidget* parent, Connection& connection, bool demonstration,
                       const std::function<void()>& imported)
 {
+    const platform::FreeMemoryWhenDone freeWhenDone;
     platform::Dialogs& dialogs = platform::dialogs();
     if (demonstration) {
         dialogs.message(parent, QStringLiteral("演示数据中不允许此操作！"));

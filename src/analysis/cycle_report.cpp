@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/free_memory.h"
 #include "platform/progress_window.h"
 
 #include <QBuffer>
@@ -371,6 +372,7 @@ std::vector<std::size_t> everyCycle(std::size_t count)
 
 void exportPdfCommand(QWidget* parent, Connection& connection, std::span<const std::int64_t> selected)
 {
+    const platform::FreeMemoryWhenDone freeWhenDone;
     platform::Dialogs& dialogs = platform::dialogs();
     if (CycleStore(connection).cycleCount() == 0) {
         dialogs.message(parent, QStringLiteral("没有周期数据，无需导出！"));

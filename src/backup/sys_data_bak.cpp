@@ -5,6 +5,7 @@
 #include "data/database_key.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/free_memory.h"
 #include "platform/guard.h"
 #include "platform/placement.h"
 
@@ -222,6 +223,7 @@ void TFrmSysDataBak::Button4Click()
 
 void TFrmSysDataBak::Button5Click()
 {
+    const platform::FreeMemoryWhenDone freeWhenDone;
     const QString source = Edit2->text();
     if (source.isEmpty()) {
         platform::dialogs().message(this, kNoRestoreFile);

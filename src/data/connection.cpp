@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "data/connection_string.h"
 #include "data/engine_error.h"
+#include "data/key_derivation.h"
 #include "data/query.h"
 #include "data/statement.h"
 
@@ -145,6 +146,9 @@ int openKeyed(sqlite3** db, const QString& path, const Keying& keying, int flags
     // for it rather than fail at once.
     sqlite3_busy_timeout(*db, busyWaitMs);
     applyKey(*db, keying);
+    // The first read derives the key of a password, with the engine's derivation.
+    if (!keying.key)
+        clearUpperVectorHalves();
     try {
         return firstText(*db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
     } catch (const EngineError& e) {
@@ -222,7 +226,9 @@ Opened openDatabase(const QString& connectionString, bool readOnly, const std::o
     for (int attempt = 1;; ++attempt) {
         const std::optional<FileIdentity> before = identityOf(path);
         const bool writable = !readOnly && folderWritable(path) && fileWritable(path);
-        const Keying keys = keying ? *keying : keyingOf(path, params.password);
+        Keying keys = keying ? *keying : keyingOf(path, params.password);
+        if (!keys.key)
+            keys.key = DatabaseKey::ofPassword(path, keys.password);
         sqlite3* db = nullptr;
         try {
             // An empty file opens as an empty database; it holds none of our tables.
@@ -408,8 +414,12 @@ void Connection::copyTo(const QString& path, const DatabaseKey* key)
     if (in_transaction_)
         throw Error(QStringLiteral("Cannot copy the database while a transaction is open"));
     Keying keying{std::nullopt, parseConnectionString(connection_string_).password};
+    // A copy under the password gets its key here (a fresh salt for an empty file), kept for its
+    // next opens: a key change checks the copy, then works on it.
     if (key != nullptr)
         keying.key = *key;
+    else if (!(keying.key = DatabaseKey::ofPassword(path, keying.password)))
+        keying.key = DatabaseKey::ofPasswordForNewFile(keying.password);
     sqlite3* copy = nullptr;
     try {
         openKeyed(&copy, path, keying, SQLITE_OPEN_READWRITE);

@@ -64,6 +64,57 @@ DatabaseKey DatabaseKey::forNewFile(const Secret& passphrase, KeyDerivation how)
     return derive(passphrase, salt, how);
 }
 
+namespace {
+
+// The keys of passwords derived in this run, by password and salt.
+struct PasswordKeys {
+    std::mutex lock;
+    std::map<std::pair<QString, QByteArray>, DatabaseKey> known;
+};
+
+PasswordKeys& passwordKeys()
+{
+    static PasswordKeys keys;
+    return keys;
+}
+
+} // namespace
+
+std::optional<DatabaseKey> DatabaseKey::ofPassword(const QString& path, const QString& password)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray salt = file.read(kSaltSize);
+    // An unencrypted database begins with its format's name, not with a salt.
+    if (salt.size() != kSaltSize || file.size() < kPageSize || salt.startsWith("SQLite format 3"))
+        return std::nullopt;
+    PasswordKeys& keys = passwordKeys();
+    {
+        const std::lock_guard<std::mutex> hold(keys.lock);
+        const auto found = keys.known.find({password, salt});
+        if (found != keys.known.end())
+            return found->second;
+    }
+    std::array<unsigned char, kSaltSize> bytes{};
+    std::memcpy(bytes.data(), salt.constData(), kSaltSize);
+    QString text = password;
+    const DatabaseKey key = derive(Secret::fromText(text), bytes, KeyDerivation::Engine);
+    const std::lock_guard<std::mutex> hold(keys.lock);
+    keys.known.insert_or_assign({password, salt}, key);
+    return key;
+}
+
+DatabaseKey DatabaseKey::ofPasswordForNewFile(const QString& password)
+{
+    QString text = password;
+    const DatabaseKey key = forNewFile(Secret::fromText(text), KeyDerivation::Engine);
+    PasswordKeys& keys = passwordKeys();
+    const std::lock_guard<std::mutex> hold(keys.lock);
+    keys.known.insert_or_assign({password, QByteArray(reinterpret_cast<const char*>(key.salt()), kSaltSize)}, key);
+    return key;
+}
+
 Secret DatabaseKey::hexForm(int bytes) const
 {
     static const char digits[] = "0123456789abcdef";

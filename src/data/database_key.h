@@ -46,6 +46,15 @@ public:
     DatabaseKey& operator=(const DatabaseKey& other) = default;
     ~DatabaseKey() = default;
 
+    // The key the engine derives from a password (the program's own) for the file at path, from the
+    // file's salt, with the engine's derivation: derived once per password and salt in a run and
+    // kept, so that every later open of the file, and of a copy with the same salt, hands the
+    // engine the raw key instead of 64,000 rounds. The file's bytes are the same either way.
+    // nullopt for a file without a salt to read (empty, short, or not encrypted).
+    static std::optional<DatabaseKey> ofPassword(const QString& path, const QString& password);
+    // The same for a file still to be made, with a fresh random salt; kept likewise.
+    static DatabaseKey ofPasswordForNewFile(const QString& password);
+
     // The key and salt in the engine's form for a raw key: "x'" + 96 hex digits + "'". The text
     // is wiped when the Secret goes.
     Secret engineForm() const;

@@ -9,6 +9,10 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace korimo {
 namespace {
 
@@ -43,7 +47,24 @@ void releaseBlocks(std::uint8_t* memory, std::size_t size)
     asm volatile("" : : "r"(scratch) : "memory");
 }
 
+#if defined(__x86_64__)
+// Compiled for AVX alone, and called only where the processor has it.
+__attribute__((target("avx"))) void zeroUpper()
+{
+    _mm256_zeroupper();
+}
+#endif
+
 } // namespace
+
+void clearUpperVectorHalves()
+{
+#if defined(__x86_64__)
+    static const bool hasAvx = __builtin_cpu_supports("avx") != 0;
+    if (hasAvx)
+        zeroUpper();
+#endif
+}
 
 Argon2Cost passphraseCost()
 {
@@ -88,6 +109,7 @@ void deriveArgon2id(const Secret& passphrase, const unsigned char* salt, std::si
 void deriveEngineKey(const Secret& passphrase, const unsigned char* salt, std::size_t saltSize, unsigned char* out,
                      std::size_t outSize)
 {
+    clearUpperVectorHalves();
     if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), salt, static_cast<int>(saltSize),
                                kEngineRounds, static_cast<int>(outSize), out)
         != 1) {

@@ -42,4 +42,11 @@ inline constexpr int kEngineRounds = 64000;
 void deriveEngineKey(const Secret& passphrase, const unsigned char* salt, std::size_t saltSize, unsigned char* out,
                      std::size_t outSize);
 
+// Clears the upper halves of the vector registers (vzeroupper) where the processor has them. Code
+// that ran before (Qt's drawing among it) may leave them in use; the SHA-1 rounds of the engine's
+// derivation, written for the narrower registers, then pay for every instruction, and the key of
+// the program's password took twice as long once the window was up. Called before each
+// derivation of the engine's kind.
+void clearUpperVectorHalves();
+
 } // namespace korimo

@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/values.h"
+#include "temp_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,8 @@ ProgramFolder::ProgramFolder(const QString& inside)
     : path_(inside.isEmpty() ? dir_.path() + QLatin1Char('/') : dir_.filePath(inside) + QLatin1Char('/'))
 {
     QDir(path_).mkpath(QStringLiteral("Data"));
-    createDatabaseFile(dataFile(), QLatin1String(kDatabasePassword));
-    createDatabaseFile(demoFile(), QLatin1String(kDatabasePassword));
+    makeDatabaseFile(dataFile());
+    makeDatabaseFile(demoFile());
 }
 
 QString ProgramFolder::path() const

@@ -5,6 +5,7 @@
 #include "data/connection_string.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "temp_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ void ProgramFolder::close()
 
 void makeDatabase(const QString& path, const QStringList& notes)
 {
-    createDatabaseFile(path, QLatin1String(kDatabasePassword));
+    makeDatabaseFile(path);
     Connection c;
     c.setConnectionString(BuildConnectionString(path));
     c.connect();

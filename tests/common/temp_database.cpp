@@ -1,5 +1,6 @@
 #include "temp_database.h"
 
+#include "core/error.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
@@ -8,12 +9,28 @@
 #include "data/values.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace korimo::testing {
 
+void makeDatabaseFile(const QString& path)
+{
+    static const QTemporaryDir folder;
+    static const QString original = [] {
+        const QString made = folder.filePath(QStringLiteral("template.mdb"));
+        createDatabaseFile(made, QLatin1String(kDatabasePassword));
+        return made;
+    }();
+    if (QFileInfo::exists(path) && QFileInfo(path).size() == 0)
+        QFile::remove(path);
+    // The copy takes the original's permissions: the user's alone, as every working file.
+    if (!QFile::copy(original, path))
+        throw Error(QStringLiteral("%1: cannot copy the test database").arg(path));
+}
+
 TempDatabase::TempDatabase(const QString& name) : path_(dir_.filePath(name))
 {
-    createDatabaseFile(path_, QLatin1String(kDatabasePassword));
+    makeDatabaseFile(path_);
 }
 
 QString TempDatabase::connectionString() const

@@ -15,6 +15,12 @@ class Connection;
 
 namespace korimo::testing {
 
+// A fresh, empty Korimo database file (tables, no rows) under the program's password at path (which
+// may exist empty): a copy of one file made once per test program. The copies share its salt, so
+// the password's key is derived once for all of them (DatabaseKey::ofPassword) and a case that
+// opens its file costs no derivation.
+void makeDatabaseFile(const QString& path);
+
 // A temporary folder holding a fresh, empty Korimo database file (tables, no rows).
 class TempDatabase {
 public:

@@ -11,8 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,56 +28,6 @@ QByteArray fileBytes(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
-}
-
-int heatRows(Connection& c)
-{
-    return c.valueText(QStringLiteral("select count(*) from Heat")).toInt();
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-// The working file's own log and its index belong to it, whatever state it was left in.
-QStringList filesBesideTheLog(const QString& folder)
-{
-    QStringList files = filesIn(folder);
-    files.removeAll(QStringLiteral("Data.mdb-wal"));
-    files.removeAll(QStringLiteral("Data.mdb-shm"));
-    return files;
-}
-
-// The copy a restore kept of the file it replaced: the working file's rows under its key, or
-// under the program's password when keptUnderProgramPassword (as a key change before this one
-// could leave it when it was killed).
-void keepACopy(const QString& dataFile, const QString& passphrase, bool keptUnderProgramPassword = false)
-{
-    Connection c;
-    c.setConnectionString(BuildConnectionString(dataFile));
-    std::optional<DatabaseKey> key;
-    if (!passphrase.isEmpty())
-        key = DatabaseKey::forFile(dataFile, secretOf(passphrase));
-    c.useKey(key ? &*key : nullptr);
-    const QString kept = keptCopyFor(dataFile);
-    QFile(kept).open(QIODevice::WriteOnly);
-    if (keptUnderProgramPassword)
-        c.copyTo(kept, nullptr);
-    else
-        c.backupTo(kept);
-}
-
-int dayRowsIn(const QString& path, const QString& passphrase)
-{
-    Connection c;
-    c.setConnectionString(BuildConnectionString(path));
-    c.setReadOnly(true);
-    std::optional<DatabaseKey> key;
-    if (!passphrase.isEmpty())
-        key = DatabaseKey::forFile(path, secretOf(passphrase));
-    c.useKey(key ? &*key : nullptr);
-    return heatRows(c);
 }
 
 } // namespace
@@ -227,80 +175,4 @@ TEST(WorkingKey, AKeptCopyUnderTheProgramsPasswordTakesTheNewKeyToo)
     EXPECT_EQ(opensWith(kept, QStringLiteral("新 new")), "passphrase");
     EXPECT_EQ(dayRowsIn(kept, QStringLiteral("新 new")), 59);
     EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
-}
-
-// A kill at any moment of the change leaves a working file that opens, with the old key or the
-// new one, holding every row; what the killed change left behind goes at the next start.
-TEST(WorkingKey, AKillAtEveryStepLeavesAFileThatOpensWithTheOldKeyOrTheNew)
-{
-    struct Case {
-        const char* change;
-        QString from;
-        QString to;
-    };
-    const Case cases[] = {
-        {"set", QString(), QStringLiteral("新 new")},
-        {"change", QStringLiteral("旧 old"), QStringLiteral("新 new")},
-        {"remove", QStringLiteral("旧 old"), QString()},
-    };
-    const std::pair<KeyChangeStep, const char*> steps[] = {
-        {KeyChangeStep::Held, "held"},
-        {KeyChangeStep::Copied, "copied"},
-        {KeyChangeStep::Checked, "checked"},
-        {KeyChangeStep::KeptCopyCopied, "kept copy copied"},
-        {KeyChangeStep::KeptCopySetAside, "kept copy set aside"},
-        {KeyChangeStep::KeptCopyReplaced, "kept copy replaced"},
-        {KeyChangeStep::Replaced, "replaced"},
-        {KeyChangeStep::Reopened, "reopened"},
-    };
-    for (const Case& c : cases) {
-        for (const auto& [step, stepName] : steps) {
-            SCOPED_TRACE(std::string(c.change) + ", killed when " + stepName);
-            WorkingFolder folder;
-            folder.conn.disconnect();
-            if (!c.from.isEmpty())
-                keyWithPassphrase(folder.dataFile(), c.from);
-            keepACopy(folder.dataFile(), c.from);
-            QTemporaryDir userData;
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QStringLiteral(KEY_CHANGE_CHILD),
-                        {folder.dataFile(), c.from, c.to, QString::number(static_cast<int>(step))});
-            ASSERT_TRUE(child.waitForStarted());
-            child.closeWriteChannel();
-            ASSERT_TRUE(child.waitForReadyRead(30000));
-            EXPECT_EQ(child.readLine().trimmed(), QByteArray("at ") + QByteArray::number(static_cast<int>(step)));
-            child.kill(); // SIGKILL
-            child.waitForFinished();
-
-            const std::string opens = opensWith(folder.dataFile(), c.to.isEmpty() ? c.from : c.to);
-            const std::string oldWay = c.from.isEmpty() ? "program" : "passphrase";
-            const std::string newWay = c.to.isEmpty() ? "program" : "passphrase";
-            const bool replaced = static_cast<int>(step) >= static_cast<int>(KeyChangeStep::Replaced);
-            if (replaced) {
-                EXPECT_EQ(opens, newWay);
-            } else {
-                EXPECT_EQ(opensWith(folder.dataFile(), c.from), oldWay);
-            }
-            EXPECT_EQ(dayRowsIn(folder.dataFile(), replaced ? c.to : c.from), 59);
-
-            // The next start clears what the kill left behind and, once the user gave the working
-            // file's passphrase, looks after the kept copy.
-            platform::PendingDeletions(userData.filePath(QStringLiteral("korimo/pending-deletions"))).run();
-            const QString passphrase = replaced ? c.to : c.from;
-            if (!passphrase.isEmpty())
-                setFileKey(folder.dataFile(), DatabaseKey::forFile(folder.dataFile(), secretOf(passphrase)));
-            ScriptedDialogs dialogs;
-            privacy::settleKeptCopyAtStart(folder.dataFile());
-            EXPECT_EQ(dialogs.texts(), QStringList());
-            EXPECT_EQ(filesBesideTheLog(folder.folder()).join(QLatin1Char(' ')).toStdString(), "Data.mdb Data.mdb.bak");
-            // The kept copy has the working file's key, never an old one that others may know.
-            const QString kept = keptCopyFor(folder.dataFile());
-            EXPECT_EQ(opensWith(kept, passphrase), passphrase.isEmpty() ? "program" : "passphrase");
-            EXPECT_EQ(dayRowsIn(kept, passphrase), 59);
-        }
-    }
 }
