@@ -11,8 +11,9 @@
 
 namespace {
 
-// This process's resident memory in KiB (VmRSS of /proc/self/status).
-long residentKiB()
+// This process's resident memory in KiB (VmRSS of /proc/self/status). Unused where the sanitizer
+// skips the test.
+[[maybe_unused]] long residentKiB()
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
