@@ -56,18 +56,6 @@ void prepare(WorkingFolder& folder, const QString& passphrase, KeptUnder under)
         setFileKey(folder.dataFile(), *key);
 }
 
-int dayRows(const QString& path, const QString& passphrase)
-{
-    Connection c;
-    c.setConnectionString(BuildConnectionString(path));
-    c.setReadOnly(true);
-    std::optional<DatabaseKey> key;
-    if (!passphrase.isEmpty())
-        key = DatabaseKey::forFile(path, secretOf(passphrase));
-    c.useKey(key ? &*key : nullptr);
-    return c.valueText(QStringLiteral("select count(*) from Heat")).toInt();
-}
-
 std::string namesBesideTheLog(const QString& folder)
 {
     QStringList names = namesIn(folder);
@@ -124,7 +112,7 @@ TEST(KeptCopyAtStart, TakesTheWorkingFilesKeyOrIsKeptUnderANameOfItsOwn)
         }
         if (c.under != KeptUnder::AnOlderPassphrase) {
             EXPECT_EQ(opensWith(kept, c.passphrase), c.passphrase.isEmpty() ? "program" : "passphrase");
-            EXPECT_EQ(dayRows(kept, c.passphrase), 59);
+            EXPECT_EQ(dayRowsIn(kept, c.passphrase), 59);
         }
     }
 }
@@ -165,7 +153,7 @@ TEST(KeptCopyAtStart, NothingChangesWhileAnotherCopyHasTheFileOpen)
 
     EXPECT_EQ(settleKeptCopyAtStart(folder.dataFile()), KeptCopyAtStart::Repaired);
     EXPECT_FALSE(QFileInfo::exists(aside));
-    EXPECT_EQ(dayRows(kept, QString()), 59);
+    EXPECT_EQ(dayRowsIn(kept, QString()), 59);
 }
 
 // The start runs it once the working file's key is known, before the main window opens the file.
@@ -179,7 +167,7 @@ TEST(KeptCopyAtStart, TheStartLooksBeforeTheMainWindow)
     ScriptedDialogs dialogs;
     EXPECT_TRUE(privacy::unlockWorkingFile(folder.dataFile()));
     EXPECT_EQ(namesBesideTheLog(folder.folder()), "Data.mdb Data.mdb.bak");
-    EXPECT_EQ(dayRows(kept, QString()), 59);
+    EXPECT_EQ(dayRowsIn(kept, QString()), 59);
     // The main window's connect works on the file as before.
     folder.conn.connect();
     EXPECT_EQ(folder.conn.valueText(QStringLiteral("select count(*) from Comment")), QStringLiteral("2"));
