@@ -16,6 +16,7 @@
 #include "temp_database.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,9 @@ int cyclesThroughTheDataLayer(const QString& path)
 // after the last, it cancels: the start then ends, which the test sees, rather than hanging.
 void answerWith(const QStringList& texts)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, so that a test that ends before the last tick leaves no timer
+    // behind at exit.
+    auto* timer = new QTimer(QCoreApplication::instance());
     auto given = std::make_shared<int>(0);
     auto answered = std::make_shared<QPointer<TFrmUnlock>>();
     timer->setInterval(2);
