@@ -40,6 +40,19 @@ CycleRecord cycleOf(const Statement& row, bool withNote)
     return c;
 }
 
+// A day from the columns 序号, 日期, 体温, 月经, 同房 and 备注, the first of them at column first.
+DayRecord dayOf(const Statement& row, int first)
+{
+    DayRecord d;
+    d.day = static_cast<int>(row.integer(first));
+    d.date = realOrNone(row, first + 1);
+    d.temperature = realOrNone(row, first + 2);
+    d.menstruation = row.text(first + 3);
+    d.intercourse = row.text(first + 4);
+    d.remark = row.text(first + 5);
+    return d;
+}
+
 } // namespace
 
 std::vector<CycleRecord> CycleStore::cycles()
@@ -66,16 +79,8 @@ void CycleStore::forEachDay(const std::function<void(std::int64_t cycle, DayReco
 {
     Statement heat = connection_.statement(
         QStringLiteral("select 编号, 序号, 日期, 体温, 月经, 同房, 备注 from Heat order by 编号, 序号"));
-    while (heat.step()) {
-        DayRecord d;
-        d.day = static_cast<int>(heat.integer(1));
-        d.date = realOrNone(heat, 2);
-        d.temperature = realOrNone(heat, 3);
-        d.menstruation = heat.text(4);
-        d.intercourse = heat.text(5);
-        d.remark = heat.text(6);
-        visit(heat.integer(0), std::move(d));
-    }
+    while (heat.step())
+        visit(heat.integer(0), dayOf(heat, 1));
 }
 
 std::optional<CycleRecord> CycleStore::latestCycle()
@@ -112,16 +117,8 @@ std::vector<DayRecord> CycleStore::daysOf(std::int64_t cycle)
         QStringLiteral("select 序号, 日期, 体温, 月经, 同房, 备注 from Heat where 编号=? order by 序号"));
     days.bind(1, QVariant::fromValue<qint64>(cycle));
     std::vector<DayRecord> records;
-    while (days.step()) {
-        DayRecord d;
-        d.day = static_cast<int>(days.integer(0));
-        d.date = realOrNone(days, 1);
-        d.temperature = realOrNone(days, 2);
-        d.menstruation = days.text(3);
-        d.intercourse = days.text(4);
-        d.remark = days.text(5);
-        records.push_back(std::move(d));
-    }
+    while (days.step())
+        records.push_back(dayOf(days, 0));
     return records;
 }
 

@@ -10,6 +10,7 @@
 #include "privacy/unlock_window.h"
 #include "program_folder.h"
 #include "scripted_dialogs.h"
+#include "sqlcipher_cli.h"
 #include "test_passphrase_cost.h"
 #include "window_driver.h"
 
@@ -308,15 +309,7 @@ TEST(PrintKeyCommand, TheProgramPrintsTheRawKeyOfItsWorkingFile)
     ASSERT_EQ(key.size(), 2 + 64 + 1) << key.toStdString();
 
     const auto count = [&](const QString& keyStatement) {
-        QProcess cli;
-        cli.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), folder.dataFile()});
-        cli.waitForStarted();
-        cli.write((keyStatement + QStringLiteral("\nselect count(*) from Heat;\n")).toUtf8());
-        cli.closeWriteChannel();
-        cli.waitForFinished();
-        return (QString::fromUtf8(cli.readAllStandardOutput()) + QString::fromUtf8(cli.readAllStandardError()))
-            .trimmed()
-            .toStdString();
+        return korimo::testing::sqlcipherCount(folder.dataFile(), keyStatement);
     };
     EXPECT_EQ(count(QStringLiteral("PRAGMA key = \"%1\";").arg(key)), "30");
     EXPECT_EQ(count(QStringLiteral("PRAGMA key = '%1';").arg(kFirst)),

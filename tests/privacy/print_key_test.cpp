@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/database_key.h"
+#include "sqlcipher_cli.h"
 #include "temp_database.h"
 
 #include <QDir>
@@ -77,21 +78,7 @@ QString keyedFile(const QTemporaryDir& dir, KeyDerivation how)
     return path;
 }
 
-// What the engine's command-line tool answers to "PRAGMA key = <key>;" and a count of the day
-// records: the count, or its error.
-std::string sqlcipherCount(const QString& file, const QString& keyStatement)
-{
-    QProcess cli;
-    cli.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), file});
-    if (!cli.waitForStarted())
-        return "not started";
-    cli.write((keyStatement + QStringLiteral("\nselect count(*) from Heat;\n")).toUtf8());
-    cli.closeWriteChannel();
-    cli.waitForFinished();
-    return (QString::fromUtf8(cli.readAllStandardOutput()) + QString::fromUtf8(cli.readAllStandardError()))
-        .trimmed()
-        .toStdString();
-}
+using korimo::testing::sqlcipherCount;
 
 const std::string kEncrypted = "Error: near line 2: file is encrypted or is not a database";
 
